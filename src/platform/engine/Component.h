@@ -1,0 +1,79 @@
+#pragma once
+// A behaviour attached to a game object. The engine calls the virtual hooks in the order
+// documented in the architecture notes: Awake, OnEnable, Start, Update, LateUpdate, ...
+#include <string>
+
+#include "platform/engine/Event.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+
+namespace brim {
+
+class GameObject;
+class Transform;
+class Engine;
+class Scene;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  Engine& engine() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Routines are owned by this component; deactivating or destroying its object stops
+  // them, disabling the component does not.
+  RoutineHandle StartCoroutine(Routine r);
+  void StopCoroutine(RoutineHandle h);
+  void StopAllCoroutines();
+
+  // Name under which this type is registered for scene files ("" when not registered).
+  virtual const char* TypeName() const { return ""; }
+  virtual void Describe(Fields&) {}
+  // Operations that scene files may bind to events (buttons, sliders, ...).
+  virtual void Methods(MethodTable&) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider*) {}
+  virtual void OnTriggerExit(Collider*) {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnApplicationFocus(bool) {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
+  bool destroyQueued_ = false;
+};
+
+// Declares the scene-file type name of a component class.
+#define BRIM_COMPONENT(Name)                                        \
+ public:                                                            \
+  static constexpr const char* kTypeName = #Name;                   \
+  const char* TypeName() const override { return kTypeName; }       \
+                                                                    \
+ private:
+
+}  // namespace brim

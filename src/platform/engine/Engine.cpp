@@ -1,0 +1,443 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneFile.h"
+
+namespace brim {
+namespace {
+Engine* g_current = nullptr;
+}
+
+DeviceInfo DeviceInfo::Detect() {
+  DeviceInfo d;
+  d.platform = "Linux";
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  long kb = 0;
+  while (in >> key >> kb) {
+    if (key == "MemTotal:") {
+      d.systemMemoryMB = static_cast<int>(kb / 1024);
+      break;
+    }
+    in.ignore(1 << 10, '\n');
+  }
+  return d;
+}
+
+Engine::Engine(std::unique_ptr<Prefs> prefs)
+    : prefs_(prefs ? std::move(prefs) : std::make_unique<Prefs>()), routines_(time_) {
+  previousCurrent_ = g_current;
+  g_current = this;
+  device_ = DeviceInfo::Detect();
+  const char* cd = std::getenv("BRIMVOLT_CONTENT_DIR");
+  contentDir_ = (cd && *cd) ? cd : BRIM_CONTENT_DIR;
+  persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+  active_ = std::make_unique<Scene>(*this, "Untitled", -1);
+}
+
+Engine::~Engine() {
+  Shutdown();
+  routines_.Clear();
+  active_.reset();
+  persistent_.reset();
+  systemOrder_.clear();
+  systems_.clear();
+  if (g_current == this) g_current = previousCurrent_;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+void Engine::SetPrefs(std::unique_ptr<Prefs> p) { prefs_ = p ? std::move(p) : std::make_unique<Prefs>(); }
+
+// --- scenes ---
+
+void Engine::RegisterScene(SceneEntry e) {
+  std::erase_if(sceneTable_, [&](const SceneEntry& x) { return x.buildIndex == e.buildIndex && x.name == e.name; });
+  sceneTable_.push_back(std::move(e));
+}
+
+const SceneEntry* Engine::Lookup(int buildIndex) const {
+  for (auto& e : sceneTable_)
+    if (e.buildIndex == buildIndex) return &e;
+  return nullptr;
+}
+const SceneEntry* Engine::Lookup(std::string_view name) const {
+  for (auto& e : sceneTable_)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+bool Engine::LoadScene(int buildIndex) {
+  const SceneEntry* e = Lookup(buildIndex);
+  if (!e) {
+    Log::Error("Scene with build index {} is not in the scene table", buildIndex);
+    return false;
+  }
+  pendingLoad_ = *e;
+  return true;
+}
+
+bool Engine::LoadScene(std::string_view name) {
+  const SceneEntry* e = Lookup(name);
+  if (!e) {
+    Log::Error("Scene '{}' is not in the scene table", name);
+    return false;
+  }
+  pendingLoad_ = *e;
+  return true;
+}
+
+bool Engine::LoadSceneNow(int buildIndex) {
+  if (!LoadScene(buildIndex)) return false;
+  ProcessSceneLoad();
+  return true;
+}
+
+bool Engine::LoadSceneNow(std::string_view name) {
+  if (!LoadScene(name)) return false;
+  ProcessSceneLoad();
+  return true;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* o) {
+  if (!o) return;
+  while (o->parent_) o = o->parent_;
+  if (&o->scene() == persistent_.get()) return;
+  Scene& from = o->scene();
+  std::vector<GameObject*> tree;
+  std::vector<GameObject*> stack{o};
+  while (!stack.empty()) {
+    GameObject* x = stack.back();
+    stack.pop_back();
+    tree.push_back(x);
+    for (GameObject* c : x->children_) stack.push_back(c);
+  }
+  for (GameObject* x : tree) {
+    auto taken = from.Take(x);
+    if (taken) persistent_->Adopt(std::move(taken));
+  }
+}
+
+void Engine::TeardownScene(Scene& s) {
+  for (auto& ep : systemOrder_) ep->OnSceneUnloading(s);
+  for (auto& o : s.objects_) {
+    o->destroyQueued_ = true;
+    for (auto& c : o->components_)
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+  }
+  for (auto& o : s.objects_)
+    for (auto& c : o->components_)
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+  for (auto& o : s.objects_) routines_.StopOwnedBy(o.get());
+  std::erase_if(destroyQueue_, [&](GameObject* g) { return &g->scene() == &s; });
+  std::erase_if(componentDestroyQueue_, [&](Component* c) { return &c->gameObject()->scene() == &s; });
+}
+
+void Engine::ReplaceScene(const SceneEntry& e) {
+  prefs_->Save();
+  TeardownScene(*active_);
+  active_.reset();
+  active_ = std::make_unique<Scene>(*this, e.name, e.buildIndex);
+  ++sceneLoads_;
+  Log::Info("Loading scene {} ({})", e.name, e.buildIndex);
+  if (e.build) {
+    BeginBatch();
+    e.build(*active_);
+    EndBatch();
+  } else if (!e.file.empty()) {
+    std::vector<LoadError> errors;
+    if (!SceneFile::LoadScene(*this, *active_, e.file, &errors)) {
+      for (auto& err : errors) Log::Error("{}", err.message());
+    }
+  }
+}
+
+void Engine::ProcessSceneLoad() {
+  if (!pendingLoad_) return;
+  SceneEntry e = std::move(*pendingLoad_);
+  pendingLoad_.reset();
+  ReplaceScene(e);
+}
+
+// --- objects ---
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+  return (parent ? parent->scene() : *active_).CreateObject(std::move(name), parent);
+}
+
+void Engine::OnObjectCreated(GameObject* o) {
+  o->activeInHierarchy_ = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+  if (batch_ > 0) {
+    o->pendingAwake_ = true;
+    batchObjects_.push_back(o);
+  }
+}
+
+void Engine::EndBatch() {
+  if (batch_ <= 0 || --batch_ > 0) return;
+  std::vector<GameObject*> objs;
+  objs.swap(batchObjects_);
+  for (GameObject* o : objs) WakeObject(o);
+}
+
+void Engine::WakeObject(GameObject* o) {
+  if (!o->pendingAwake_) return;
+  o->pendingAwake_ = false;
+  if (!o->activeInHierarchy_ || o->destroyQueued_) return;
+  size_t n = o->components_.size();
+  for (size_t i = 0; i < n && i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->destroyQueued_ || !o->activeInHierarchy_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy_) {
+      c->enabledCalled_ = true;
+      c->OnEnable();
+    }
+  }
+}
+
+PrefabRef Engine::LoadResource(std::string_view name) {
+  std::string rel = "resources/" + std::string(name) + ".json";
+  std::ifstream probe(contentDir_ + "/" + rel);
+  if (!probe) return nullptr;
+  std::vector<LoadError> errors;
+  PrefabRef p = SceneFile::LoadPrefab(contentDir_, rel, &errors);
+  for (auto& err : errors) Log::Error("{}", err.message());
+  return p;
+}
+
+GameObject* Engine::Instantiate(const PrefabRef& prefab, glm::vec3 pos, glm::quat rot, GameObject* parent) {
+  if (!prefab) {
+    Log::Error("Instantiate called without a template");
+    return nullptr;
+  }
+  std::vector<LoadError> errors;
+  BeginBatch();
+  GameObject* root = SceneFile::Instantiate(*this, parent ? parent->scene() : *active_, *prefab, parent, &errors);
+  if (root) {
+    root->transform().SetPosition(pos);
+    root->transform().SetRotation(rot);
+  }
+  EndBatch();
+  for (auto& err : errors) Log::Error("{}", err.message());
+  return root;
+}
+
+void Engine::Destroy(GameObject* o) {
+  if (!o || o->destroyQueued_) return;
+  std::vector<GameObject*> stack{o};
+  while (!stack.empty()) {
+    GameObject* x = stack.back();
+    stack.pop_back();
+    x->destroyQueued_ = true;
+    for (GameObject* c : x->children_) stack.push_back(c);
+  }
+  destroyQueue_.push_back(o);
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || c->destroyQueued_) return;
+  c->destroyQueued_ = true;
+  componentDestroyQueue_.push_back(c);
+}
+
+void Engine::DestroyNow(GameObject* o) {
+  for (GameObject* ch : std::vector<GameObject*>(o->children_)) DestroyNow(ch);
+  for (auto& c : o->components_)
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
+  for (auto& c : o->components_)
+    if (c->awoken_) {
+      c->awoken_ = false;
+      c->OnDestroy();
+    }
+  routines_.StopOwnedBy(o);
+  if (o->parent_) {
+    auto& sib = o->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+    o->parent_ = nullptr;
+  }
+  o->activeInHierarchy_ = false;
+  auto owned = o->scene_->Take(o);
+  owned.reset();
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  GameObject* o = c->owner_;
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) {
+    c->awoken_ = false;
+    c->OnDestroy();
+  }
+  routines_.StopOwnedBy(c);
+  auto it = std::find_if(o->components_.begin(), o->components_.end(), [c](auto& p) { return p.get() == c; });
+  if (it != o->components_.end()) o->components_.erase(it);
+}
+
+void Engine::ProcessDestroys() {
+  // OnDestroy may destroy more; keep going until the queues are empty.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(componentDestroyQueue_);
+    for (Component* c : comps)
+      if (!c->owner_->destroyQueued_) DestroyComponentNow(c);
+    std::vector<GameObject*> objs;
+    objs.swap(destroyQueue_);
+    // A queued object may be a descendant of another queued one, already gone with it.
+    std::vector<std::shared_ptr<LifeToken>> lives;
+    for (GameObject* o : objs) lives.push_back(o->life());
+    for (size_t i = 0; i < objs.size(); ++i)
+      if (lives[i]->alive) DestroyNow(objs[i]);
+  }
+}
+
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    std::string_view p = nameOrPath;
+    if (!p.empty() && p.front() == '/') p.remove_prefix(1);
+    for (Scene* s : {persistent_.get(), active_.get()}) {
+      GameObject* o = s->FindPath(p);
+      if (o && o->activeInHierarchy() && !o->destroyed()) return o;
+    }
+    return nullptr;
+  }
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject* o) {
+    if (!found && o->activeInHierarchy() && !o->destroyed() && o->name == nameOrPath) found = o;
+  });
+  return found;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject* o) {
+    if (o->activeInHierarchy() && !o->destroyed() && o->tag == tag) out.push_back(o);
+  });
+  std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) { return a->serial_ < b->serial_; });
+  return out;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  auto all = FindGameObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject*)>& f) const {
+  for (Scene* s : {persistent_.get(), active_.get()}) {
+    const auto& objs = s->objects_;
+    for (size_t i = 0; i < objs.size(); ++i) f(objs[i].get());
+  }
+}
+
+// --- frame loop ---
+
+template <class F>
+void Engine::RunPass(F&& f) {
+  for (Scene* s : {persistent_.get(), active_.get()}) {
+    auto& objs = s->objects_;
+    const size_t n = objs.size();
+    for (size_t i = 0; i < n && i < objs.size(); ++i) {
+      GameObject* o = objs[i].get();
+      if (!o->activeInHierarchy_ || o->destroyQueued_ || o->pendingAwake_) continue;
+      const size_t m = o->components_.size();
+      for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
+        Component* c = o->components_[j].get();
+        if (c->enabled_ && c->awoken_ && !c->destroyQueued_ && o->activeInHierarchy_) f(c);
+      }
+    }
+  }
+}
+
+void Engine::Step(float rawDelta, double realNow) {
+  if (shutDown_) return;
+  time_.frameCount++;
+  float unscaled = std::clamp(rawDelta, 0.0f, time_.maximumDeltaTime);
+  time_.unscaledDeltaTime = unscaled;
+  time_.deltaTime = unscaled * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += unscaled;
+  time_.realtimeSinceStartup = realNow >= 0.0 ? realNow : time_.realtimeSinceStartup + rawDelta;
+
+  for (EngineSystem* s : systemOrder_) s->EarlyUpdate();
+
+  fixedAccumulator_ += time_.deltaTime;
+  const double fixed = time_.fixedDeltaTime;
+  int steps = 0;
+  while (fixedAccumulator_ + 1e-9 >= fixed && steps < 64) {
+    RunPass([](Component* c) {
+      if (c->started_) c->FixedUpdate();
+    });
+    for (Scene* s : {persistent_.get(), active_.get()})
+      for (auto& [k, sys] : s->systemOrder_) sys->FixedStep(static_cast<float>(fixed));
+    fixedAccumulator_ -= fixed;
+    ++steps;
+  }
+
+  RunPass([](Component* c) {
+    if (!c->started_) {
+      c->started_ = true;
+      c->Start();
+    }
+  });
+  RunPass([](Component* c) {
+    if (c->started_) c->Update();
+  });
+  routines_.Tick();
+  for (EngineSystem* s : systemOrder_) s->AfterRoutines();
+  RunPass([](Component* c) {
+    if (c->started_) c->LateUpdate();
+  });
+  for (EngineSystem* s : systemOrder_) s->AfterLateUpdate();
+  if (renderHook_) renderHook_();
+  ProcessDestroys();
+  ProcessSceneLoad();
+  input_.EndFrame();
+}
+
+void Engine::RunFrames(int frames, float dt) {
+  for (int i = 0; i < frames && !quitRequested_; ++i) Step(dt);
+}
+
+bool Engine::RunUntil(const std::function<bool()>& pred, float maxSeconds, float dt) {
+  double end = time_.unscaledTime + maxSeconds;
+  while (!pred()) {
+    if (time_.unscaledTime >= end || quitRequested_) return pred();
+    Step(dt);
+  }
+  return true;
+}
+
+void Engine::NotifyFocus(bool focused) {
+  RunPass([focused](Component* c) { c->OnApplicationFocus(focused); });
+  if (!focused) prefs_->Save();
+}
+
+void Engine::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  prefs_->Save();
+  TeardownScene(*active_);
+  TeardownScene(*persistent_);
+  routines_.Clear();
+}
+
+}  // namespace brim

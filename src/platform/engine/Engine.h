@@ -1,0 +1,224 @@
+#pragma once
+// The engine: scenes and scene loading, object lookup, the frame loop, time, routines,
+// input, the preference store, resources and device facts. Headless by default; the app
+// adds a window by setting a render hook and feeding input from SDL.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+
+namespace brim {
+
+class Engine;
+
+// Engine-wide service with hooks in the frame (UI events, tweens, audio).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void EarlyUpdate() {}      // after input, before physics (UI pointer events)
+  virtual void AfterRoutines() {}    // tweens advance here
+  virtual void AfterLateUpdate() {}  // before render
+  virtual void OnSceneUnloading(Scene&) {}
+};
+
+struct DeviceInfo {
+  std::string platform = "Linux";
+  int systemMemoryMB = 0;
+  static DeviceInfo Detect();
+};
+
+// Stand-ins for the platform's display settings: they record what the game asked for.
+struct QualitySettings {
+  int level = 2;
+  std::vector<int> history;
+  void SetQualityLevel(int l) {
+    level = l;
+    history.push_back(l);
+  }
+};
+struct ScreenSettings {
+  static constexpr int kNeverSleep = -1;
+  static constexpr int kSystemSetting = -2;
+  int sleepTimeout = kSystemSetting;
+  int width = 1920, height = 1080;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+struct SceneEntry {
+  int buildIndex;
+  std::string name;
+  std::string file;     // content-relative scene file, or
+  SceneBuilder build;   // code that populates the scene (tests)
+};
+
+class Engine {
+ public:
+  explicit Engine(std::unique_ptr<Prefs> prefs = nullptr);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The most recently created engine still alive (components reach it through their object).
+  static Engine* Current();
+
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Prefs& prefs() { return *prefs_; }
+  void SetPrefs(std::unique_ptr<Prefs> p);
+  RoutineScheduler& routines() { return routines_; }
+  DeviceInfo& device() { return device_; }
+  QualitySettings& quality() { return quality_; }
+  ScreenSettings& screen() { return screen_; }
+  const std::string& contentDir() const { return contentDir_; }
+  void SetContentDir(std::string dir) { contentDir_ = std::move(dir); }
+  bool headless() const { return headless_; }
+  void SetHeadless(bool h) { headless_ = h; }
+
+  // --- scenes ---
+  void RegisterScene(SceneEntry e);
+  const std::vector<SceneEntry>& sceneTable() const { return sceneTable_; }
+  // Replaces the active scene at the end of the frame. Returns false (and logs) when the
+  // scene is not in the table.
+  bool LoadScene(int buildIndex);
+  bool LoadScene(std::string_view name);
+  // Loads at once (start-up, tests).
+  bool LoadSceneNow(int buildIndex);
+  bool LoadSceneNow(std::string_view name);
+  bool sceneLoadPending() const { return pendingLoad_.has_value(); }
+  Scene& activeScene() { return *active_; }
+  Scene& persistentScene() { return *persistent_; }
+  void DontDestroyOnLoad(GameObject* o);
+  long sceneLoadCount() const { return sceneLoads_; }
+
+  // --- objects ---
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Builds the template's objects under `parent` (or at the root) at the given pose and wakes
+  // them. Returns null (and logs the load error) when the template is broken.
+  GameObject* Instantiate(const PrefabRef& prefab, glm::vec3 pos = glm::vec3(0.0f),
+                          glm::quat rot = glm::quat(1, 0, 0, 0), GameObject* parent = nullptr);
+  // Templates shipped with the game, by name ("DefaultCar" → content/resources/DefaultCar.json).
+  PrefabRef LoadResource(std::string_view name);
+  void Destroy(GameObject* o);
+  void Destroy(Component* c);
+
+  // Active objects only, like a player would see them. Paths ("A/B") are allowed.
+  GameObject* Find(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;  // creation order
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    T* found = nullptr;
+    ForEachObject([&](GameObject* o) {
+      if (found || (!includeInactive && !o->activeInHierarchy())) return;
+      found = o->GetComponent<T>();
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachObject([&](GameObject* o) {
+      if (!includeInactive && !o->activeInHierarchy()) return;
+      for (T* t : o->GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  // Persistent scene first, then the active scene; each in creation order.
+  void ForEachObject(const std::function<void(GameObject*)>& f) const;
+
+  // Objects created inside a batch are woken (Awake, OnEnable) when the outermost batch
+  // ends, after references between them have been resolved.
+  void BeginBatch() { ++batch_; }
+  void EndBatch();
+  bool inBatch() const { return batch_ > 0; }
+
+  // --- frame loop ---
+  // One frame of `rawDelta` seconds. `realNow` is the wall clock since start when there is
+  // one (windowed play); headless runs advance real time by the raw delta.
+  void Step(float rawDelta, double realNow = -1.0);
+  void RunFrames(int frames, float dt = 1.0f / 60.0f);
+  // Steps until pred() holds or maxSeconds of unscaled time pass; returns pred().
+  bool RunUntil(const std::function<bool()>& pred, float maxSeconds, float dt = 1.0f / 60.0f);
+  void NotifyFocus(bool focused);
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // Saves the store and tears every scene down (OnDisable, OnDestroy).
+  void Shutdown();
+  void SetRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+
+  template <class S>
+  S& System() {
+    if (S* s = FindSystem<S>()) return *s;
+    auto u = std::make_unique<S>(*this);
+    S* raw = u.get();
+    systems_.emplace(typeid(S), std::move(u));
+    systemOrder_.push_back(raw);
+    return *raw;
+  }
+  template <class S>
+  S* FindSystem() const {
+    auto it = systems_.find(typeid(S));
+    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+
+  // --- used by GameObject / Component ---
+  void WakeObject(GameObject* o);
+  void OnObjectCreated(GameObject* o);
+  long NextSerial() { return ++serial_; }
+
+ private:
+  void ProcessDestroys();
+  void ProcessSceneLoad();
+  void DestroyNow(GameObject* o);
+  void DestroyComponentNow(Component* c);
+  void ReplaceScene(const SceneEntry& e);
+  const SceneEntry* Lookup(int buildIndex) const;
+  const SceneEntry* Lookup(std::string_view name) const;
+  template <class F>
+  void RunPass(F&& f);
+  void TeardownScene(Scene& s);
+
+  Time time_;
+  Input input_;
+  std::unique_ptr<Prefs> prefs_;
+  RoutineScheduler routines_;
+  DeviceInfo device_;
+  QualitySettings quality_;
+  ScreenSettings screen_;
+  std::string contentDir_;
+  bool headless_ = true;
+
+  std::vector<SceneEntry> sceneTable_;
+  std::unique_ptr<Scene> persistent_;
+  std::unique_ptr<Scene> active_;
+  std::optional<SceneEntry> pendingLoad_;
+  long sceneLoads_ = 0;
+
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<GameObject*> batchObjects_;
+  int batch_ = 0;
+  long serial_ = 0;
+  double fixedAccumulator_ = 0.0;
+  bool quitRequested_ = false;
+  bool shutDown_ = false;
+  std::function<void()> renderHook_;
+
+  std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+  std::vector<EngineSystem*> systemOrder_;
+  Engine* previousCurrent_ = nullptr;
+};
+
+}  // namespace brim

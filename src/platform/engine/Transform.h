@@ -1,0 +1,46 @@
+#pragma once
+// Position, rotation and scale of a game object relative to its parent.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace brim {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale{1.0f};
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const;
+
+  glm::mat4 LocalMatrix() const;
+  glm::mat4 WorldMatrix() const;
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  glm::vec3 lossyScale() const;
+  void SetPosition(const glm::vec3& world);
+  void SetRotation(const glm::quat& world);
+  void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+    SetPosition(p);
+    SetRotation(r);
+  }
+  glm::vec3 forward() const;  // +Z of the object in world space
+  glm::vec3 right() const;
+  glm::vec3 up() const;
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  // Euler angles in degrees, applied Y (yaw), X (pitch), Z (roll) like most editors show them.
+  glm::vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const glm::vec3& deg);
+  void Rotate(const glm::vec3& eulerDeg);  // local-space rotation
+
+ private:
+  GameObject* owner_;
+};
+
+}  // namespace brim
