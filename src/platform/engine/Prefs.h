@@ -60,7 +60,8 @@ class Prefs {
   bool LoadAll(std::string& why);
   bool MoveAside(std::string& why);
   bool Commit(std::string& why);
-  void Queue(const std::string& key, std::optional<Value> v);
+  void Put(const std::string& key, const Value& value);
+  void Queue(const std::string& key, const Value* v);  // nullptr = delete
   void CloseDb();
 
   std::string path_;

@@ -1,0 +1,410 @@
+#include "platform/engine/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "platform/engine/Log.h"
+
+namespace brim {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum ValueType { kInt = 0, kFloat = 1, kString = 2 };
+
+constexpr int kBusyTimeoutMs = 500;
+// Files SQLite keeps beside the database. They belong to it: a stale journal left next to
+// a fresh database would be replayed into it.
+constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+Stmt Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  return Stmt(s);
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool IsBusy(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::string ColumnText(sqlite3_stmt* s, int col) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+  return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+bool SameName(const std::string& a, const char* b) { return sqlite3_stricmp(a.c_str(), b) == 0; }
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+Prefs::Prefs() : memoryOnly_(true) {}
+
+Prefs::Prefs(const std::string& path) : path_(path) {
+  if (path_.empty() || path_ == ":memory:") {
+    memoryOnly_ = true;
+    return;
+  }
+  Open();
+}
+
+Prefs::~Prefs() { CloseDb(); }
+
+void Prefs::CloseDb() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void Prefs::Open() {
+  std::error_code ec;
+  fs::path parent = fs::path(path_).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    fs::create_directories(parent, ec);
+    if (ec) {
+      Log::Error("Cannot create the folder {} for preferences ({}); preferences will not be saved this session",
+                 parent.string(), ec.message());
+      return;
+    }
+  }
+
+  std::string why;
+  OpenOutcome outcome = TryOpen(why);
+  if (outcome == OpenOutcome::Ok) return;
+  if (outcome == OpenOutcome::InUse) {
+    // Another process holds the file; it is not damaged, so leave it where it is.
+    Log::Error("Preferences file {} is in use ({}); preferences will not be saved this session", path_,
+               why);
+    return;
+  }
+  if (!fs::is_regular_file(path_, ec)) {
+    Log::Error("Cannot open or create preferences file {} ({}); preferences will not be saved this session",
+               path_, why);
+    return;
+  }
+
+  std::string moveWhy;
+  if (!MoveAside(moveWhy)) {
+    Log::Error("Preferences file {} cannot be read ({}) and cannot be moved aside ({}); it is left "
+               "untouched and preferences will not be saved this session",
+               path_, why, moveWhy);
+    return;
+  }
+  Log::Error("Preferences file {} cannot be read ({}); moved it to {} and started a fresh profile", path_,
+             why, movedAside_);
+
+  std::string freshWhy;
+  if (TryOpen(freshWhy) != OpenOutcome::Ok) {
+    Log::Error("Cannot create a fresh preferences file {} ({}); preferences will not be saved this session",
+               path_, freshWhy);
+  }
+}
+
+Prefs::OpenOutcome Prefs::TryOpen(std::string& why) {
+  CloseDb();
+  values_.clear();
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](OpenOutcome o) {
+    why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    CloseDb();
+    values_.clear();
+    return o;
+  };
+  if (rc != SQLITE_OK) return fail(OpenOutcome::Failed);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The default rollback journal with synchronous=FULL is kept on purpose: saves are rare
+  // (focus loss, scene change, quit), and a Save() that returned true must survive a power cut.
+
+  // Opening is lazy: this is the first read of the file, so it also catches "not a database".
+  {
+    Stmt check = Prepare(db_, "PRAGMA quick_check");
+    if (!check) {
+      rc = sqlite3_extended_errcode(db_);
+      return fail(IsBusy(rc) ? OpenOutcome::InUse : OpenOutcome::Failed);
+    }
+    rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return fail(IsBusy(rc) ? OpenOutcome::InUse : OpenOutcome::Failed);
+    std::string verdict = ColumnText(check.get(), 0);
+    if (verdict != "ok") {
+      CloseDb();
+      why = "integrity check: " + verdict;
+      return OpenOutcome::Failed;
+    }
+  }
+
+  bool haveTable = false;
+  {
+    Stmt s = Prepare(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+    if (!s) return fail(OpenOutcome::Failed);
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(IsBusy(rc) ? OpenOutcome::InUse : OpenOutcome::Failed);
+    haveTable = rc == SQLITE_ROW;
+  }
+  if (!haveTable) {
+    if (!Exec(db_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)")) {
+      return fail(IsBusy(sqlite3_extended_errcode(db_)) ? OpenOutcome::InUse : OpenOutcome::Failed);
+    }
+  } else {
+    // The table must be the one this store writes: key (primary key), type, value.
+    Stmt info = Prepare(db_, "PRAGMA table_info(prefs)");
+    if (!info) return fail(OpenOutcome::Failed);
+    std::vector<std::pair<std::string, int>> cols;  // name, primary-key position
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+      cols.emplace_back(ColumnText(info.get(), 1), sqlite3_column_int(info.get(), 5));
+    }
+    if (rc != SQLITE_DONE) return fail(OpenOutcome::Failed);
+    bool shapeOk = cols.size() == 3 && SameName(cols[0].first, "key") && cols[0].second == 1 &&
+                   SameName(cols[1].first, "type") && cols[1].second == 0 &&
+                   SameName(cols[2].first, "value") && cols[2].second == 0;
+    if (!shapeOk) {
+      CloseDb();
+      why = "table prefs does not have the columns key, type, value";
+      return OpenOutcome::Failed;
+    }
+  }
+
+  if (!LoadAll(why)) {
+    CloseDb();
+    values_.clear();
+    return OpenOutcome::Failed;
+  }
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    Log::Error("Preferences file {} is read-only; changes will not be saved", path_);
+  }
+  return OpenOutcome::Ok;
+}
+
+bool Prefs::LoadAll(std::string& why) {
+  Stmt s = Prepare(db_, "SELECT key, type, value FROM prefs");
+  if (!s) {
+    why = sqlite3_errmsg(db_);
+    return false;
+  }
+  std::map<std::string, Value, std::less<>> loaded;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    sqlite3_stmt* r = s.get();
+    if (sqlite3_column_type(r, 0) != SQLITE_TEXT) {
+      why = "a row has no text key";
+      return false;
+    }
+    std::string key = ColumnText(r, 0);
+    if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) {
+      why = fmt::format("row '{}' has no integer type", key);
+      return false;
+    }
+    sqlite3_int64 type = sqlite3_column_int64(r, 1);
+    int vt = sqlite3_column_type(r, 2);
+    if (type == kInt && vt == SQLITE_INTEGER) {
+      sqlite3_int64 v = sqlite3_column_int64(r, 2);
+      if (v < INT_MIN || v > INT_MAX) {
+        why = fmt::format("row '{}' holds an int out of range", key);
+        return false;
+      }
+      loaded.emplace(std::move(key), static_cast<int>(v));
+    } else if (type == kFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
+      loaded.emplace(std::move(key), static_cast<float>(sqlite3_column_double(r, 2)));
+    } else if (type == kFloat && vt == SQLITE_NULL) {
+      // SQLite stores NaN as NULL; reading it back as NaN keeps such a profile loadable.
+      loaded.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
+    } else if (type == kString && vt == SQLITE_TEXT) {
+      loaded.emplace(std::move(key), ColumnText(r, 2));
+    } else {
+      why = fmt::format("row '{}' has type {} with a value that does not match it", key, type);
+      return false;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    why = sqlite3_errmsg(db_);
+    return false;
+  }
+  values_ = std::move(loaded);
+  return true;
+}
+
+bool Prefs::MoveAside(std::string& why) {
+  std::error_code ec;
+  std::string base = path_ + ".damaged-" + Timestamp();
+  std::string target = base;
+  for (int n = 2; fs::exists(target, ec) || ec; ++n) {
+    if (ec) {
+      why = ec.message();
+      return false;
+    }
+    target = base + "-" + std::to_string(n);
+  }
+  fs::rename(path_, target, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  movedAside_ = target;
+  for (const char* suffix : kSidecars) {
+    std::string side = path_ + suffix;
+    if (!fs::exists(side, ec)) continue;
+    fs::rename(side, target + suffix, ec);
+    if (ec) {
+      why = fmt::format("moved the file but not {} ({})", side, ec.message());
+      return false;
+    }
+  }
+  return true;
+}
+
+int Prefs::GetInt(const std::string& key, int def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : def;
+}
+
+float Prefs::GetFloat(const std::string& key, float def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const float* v = std::get_if<float>(&it->second);
+  return v ? *v : def;
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : def;
+}
+
+void Prefs::SetInt(const std::string& key, int value) { Put(key, Value(value)); }
+
+void Prefs::SetFloat(const std::string& key, float value) { Put(key, Value(value)); }
+
+void Prefs::SetString(const std::string& key, const std::string& value) { Put(key, Value(value)); }
+
+void Prefs::Put(const std::string& key, const Value& value) {
+  values_.insert_or_assign(key, value);
+  Queue(key, &value);
+}
+
+bool Prefs::HasKey(const std::string& key) const { return values_.find(key) != values_.end(); }
+
+void Prefs::DeleteKey(const std::string& key) {
+  values_.erase(key);
+  Queue(key, nullptr);
+}
+
+void Prefs::DeleteAll() {
+  values_.clear();
+  pending_.clear();
+  pendingIndex_.clear();
+  pending_.push_back(Pending{"", std::nullopt, true});
+}
+
+std::optional<Prefs::Value> Prefs::Raw(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Prefs::Queue(const std::string& key, const Value* v) {
+  auto it = pendingIndex_.find(key);
+  if (it == pendingIndex_.end()) {
+    it = pendingIndex_.emplace(key, pending_.size()).first;
+    pending_.push_back(Pending{key, std::nullopt, false});
+  }
+  auto& slot = pending_[it->second].value;
+  if (v) slot = *v;
+  else slot.reset();
+}
+
+bool Prefs::Save() {
+  if (pending_.empty()) return true;
+  if (memoryOnly_) {
+    pending_.clear();
+    pendingIndex_.clear();
+    return true;
+  }
+  if (!db_) {
+    Log::Error("Cannot save preferences: no database is open at {}; {} changes kept in memory", path_,
+               pending_.size());
+    return false;
+  }
+  std::string why;
+  if (!Commit(why)) {
+    Log::Error("Saving preferences to {} failed ({}); {} changes kept for the next save", path_, why,
+               pending_.size());
+    return false;
+  }
+  pending_.clear();
+  pendingIndex_.clear();
+  return true;
+}
+
+bool Prefs::Commit(std::string& why) {
+  auto fail = [&] {
+    why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+    return false;
+  };
+  if (!Exec(db_, "BEGIN IMMEDIATE")) return fail();
+  Stmt upsert = Prepare(db_,
+                        "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                        "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value");
+  Stmt erase = Prepare(db_, "DELETE FROM prefs WHERE key = ?1");
+  if (!upsert || !erase) return fail();
+
+  for (const Pending& p : pending_) {
+    if (p.all) {
+      if (!Exec(db_, "DELETE FROM prefs")) return fail();
+      continue;
+    }
+    sqlite3_stmt* s = p.value ? upsert.get() : erase.get();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    sqlite3_bind_text(s, 1, p.key.data(), static_cast<int>(p.key.size()), SQLITE_STATIC);
+    if (p.value) {
+      if (const int* i = std::get_if<int>(&*p.value)) {
+        sqlite3_bind_int(s, 2, kInt);
+        sqlite3_bind_int(s, 3, *i);
+      } else if (const float* f = std::get_if<float>(&*p.value)) {
+        sqlite3_bind_int(s, 2, kFloat);
+        if (std::isnan(*f)) sqlite3_bind_null(s, 3);
+        else sqlite3_bind_double(s, 3, static_cast<double>(*f));
+      } else {
+        const std::string& str = std::get<std::string>(*p.value);
+        sqlite3_bind_int(s, 2, kString);
+        sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
+      }
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) return fail();
+  }
+  upsert.reset();
+  erase.reset();
+  if (!Exec(db_, "COMMIT")) return fail();
+  return true;
+}
+
+}  // namespace brim
