@@ -14,4 +14,8 @@ void RegisterGameComponents();
 // Fills the engine's scene table with the game's scenes.
 void RegisterGameScenes(Engine& engine);
 
+struct AutomationHooks;
+// Fills the automation hooks that need the interface layer (widget points, label texts).
+void InstallUiHooks(AutomationHooks& hooks);
+
 }  // namespace brim

@@ -1,3 +1,7 @@
-#include "app/App.h"
+#include "app/GameApp.h"
+#include "app/windowed/SdlFrontend.h"
 
-int main(int, char**) { return 0; }
+int main(int argc, char** argv) {
+  brim::SdlFrontend frontend;
+  return brim::RunBrimvolt(argc, argv, &frontend);
+}

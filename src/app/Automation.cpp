@@ -1,0 +1,184 @@
+#include "app/Automation.h"
+
+#include <sstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace brim {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool ParseSeconds(const std::string& s, float& out) {
+  try {
+    size_t used = 0;
+    out = std::stof(s, &used);
+    return used == s.size() && out >= 0.0f;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+ScriptParseResult ParseScript(const std::string& source, const std::string& fileName) {
+  ScriptParseResult r;
+  std::istringstream in(source);
+  std::string raw;
+  int lineNo = 0;
+  auto err = [&](const std::string& why) { r.errors.push_back(fileName + ":" + std::to_string(lineNo) + ": " + why); };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    size_t sp = line.find_first_of(" \t");
+    std::string cmd = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
+    ScriptStep s{};
+    s.line = lineNo;
+    if (cmd == "tap") {
+      s.kind = ScriptStep::Kind::Tap;
+      s.target = rest;
+      if (rest.empty()) err("tap needs a ui path");
+    } else if (cmd == "hold") {
+      s.kind = ScriptStep::Kind::Hold;
+      std::istringstream a(rest);
+      std::string secs;
+      a >> s.target >> secs;
+      if (s.target.empty() || !ParseSeconds(secs, s.seconds)) err("hold needs a key and seconds, e.g. 'hold Space 1.5'");
+      else if (KeyFromName(s.target) == Key::Unknown) err("unknown key '" + s.target + "'");
+    } else if (cmd == "wait") {
+      s.kind = ScriptStep::Kind::Wait;
+      if (!ParseSeconds(rest, s.seconds)) err("wait needs seconds, e.g. 'wait 2'");
+    } else if (cmd == "wait-scene") {
+      s.kind = ScriptStep::Kind::WaitScene;
+      s.target = rest;
+      if (rest.empty()) err("wait-scene needs a scene name");
+    } else if (cmd == "expect-text") {
+      s.kind = ScriptStep::Kind::ExpectText;
+      size_t p = rest.find_first_of(" \t");
+      s.target = rest.substr(0, p);
+      s.text = p == std::string::npos ? "" : Trim(rest.substr(p));
+      if (s.text.size() >= 2 && s.text.front() == '"' && s.text.back() == '"') s.text = s.text.substr(1, s.text.size() - 2);
+      if (s.target.empty()) err("expect-text needs a ui path and a text");
+    } else if (cmd == "screenshot") {
+      s.kind = ScriptStep::Kind::Screenshot;
+      s.target = rest;
+      if (rest.empty()) err("screenshot needs a file name");
+    } else if (cmd == "quit") {
+      s.kind = ScriptStep::Kind::Quit;
+    } else {
+      err("unknown command '" + cmd + "'");
+      continue;
+    }
+    r.steps.push_back(s);
+  }
+  return r;
+}
+
+ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, std::string fileName, AutomationHooks hooks)
+    : steps_(std::move(steps)), file_(std::move(fileName)), hooks_(std::move(hooks)) {
+  if (steps_.empty()) status_ = Status::Done;
+}
+
+void ScriptRunner::Fail(const ScriptStep& s, const std::string& why) {
+  status_ = Status::Failed;
+  failedLine_ = s.line;
+  failure_ = file_ + ":" + std::to_string(s.line) + ": " + why;
+  Log::Error("{}", failure_);
+}
+
+void ScriptRunner::Next() {
+  ++index_;
+  phase_ = 0;
+  stepStart_ = -1.0;
+  if (index_ >= steps_.size()) status_ = Status::Done;
+}
+
+ScriptRunner::Status ScriptRunner::BeforeFrame(Engine& e) {
+  // Several instant steps may run in one frame; anything that needs frames returns.
+  while (status_ == Status::Running) {
+    const ScriptStep& s = steps_[index_];
+    double now = e.time().unscaledTime;
+    if (stepStart_ < 0) stepStart_ = now;
+    double elapsed = now - stepStart_;
+    switch (s.kind) {
+      case ScriptStep::Kind::Tap: {
+        if (phase_ == 0) {
+          GameObject* o = e.Find(s.target);
+          std::optional<glm::vec2> p = (o && hooks_.pointOf) ? hooks_.pointOf(o) : std::nullopt;
+          if (!p) {
+            if (elapsed >= timeoutSeconds) Fail(s, "no visible widget at '" + s.target + "'");
+            return status_;
+          }
+          e.input().SetPointer(*p);
+          e.input().SetPointerButton(true);
+          phase_ = 1;
+          return status_;
+        }
+        e.input().SetPointerButton(false);
+        Next();
+        return status_;
+      }
+      case ScriptStep::Kind::Hold: {
+        Key k = KeyFromName(s.target);
+        if (phase_ == 0) {
+          e.input().SetKey(k, true);
+          phase_ = 1;
+          return status_;
+        }
+        if (elapsed + 1e-6 < s.seconds) return status_;
+        e.input().SetKey(k, false);
+        Next();
+        return status_;
+      }
+      case ScriptStep::Kind::Wait:
+        if (elapsed + 1e-6 < s.seconds) return status_;
+        Next();
+        continue;
+      case ScriptStep::Kind::WaitScene:
+        if (e.activeScene().name() == s.target && !e.sceneLoadPending()) {
+          Next();
+          continue;
+        }
+        if (elapsed >= timeoutSeconds) Fail(s, "scene '" + s.target + "' did not open (now in '" + e.activeScene().name() + "')");
+        return status_;
+      case ScriptStep::Kind::ExpectText: {
+        GameObject* o = e.Find(s.target);
+        if (!o) {
+          Fail(s, "no active object at '" + s.target + "'");
+          return status_;
+        }
+        auto t = hooks_.textOf ? hooks_.textOf(o) : std::nullopt;
+        if (!t) {
+          Fail(s, "'" + s.target + "' shows no text");
+          return status_;
+        }
+        if (*t != s.text) {
+          Fail(s, "'" + s.target + "' shows \"" + *t + "\", expected \"" + s.text + "\"");
+          return status_;
+        }
+        Next();
+        continue;
+      }
+      case ScriptStep::Kind::Screenshot:
+        if (!hooks_.screenshot) Log::Warning("{}:{}: screenshot skipped in a headless run", file_, s.line);
+        else if (!hooks_.screenshot(s.target)) Log::Warning("{}:{}: screenshot to {} failed", file_, s.line, s.target);
+        Next();
+        continue;
+      case ScriptStep::Kind::Quit:
+        e.RequestQuit();
+        Next();
+        return status_;
+    }
+  }
+  return status_;
+}
+
+}  // namespace brim

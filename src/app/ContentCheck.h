@@ -1,0 +1,21 @@
+#pragma once
+// Validates every shipped content file: scenes and templates through the scene loader,
+// and the data files (tracks, car catalogue) through their own readers.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/SceneFile.h"
+
+namespace brim {
+
+class Engine;
+
+// A checker for the files of one content folder ("tracks", "cars").
+using ContentChecker = std::function<std::vector<LoadError>(Engine&, const std::string& relPath)>;
+void RegisterContentChecker(const std::string& folder, ContentChecker checker);
+
+// Returns every error found; prints a line per file checked when verbose.
+std::vector<LoadError> CheckContent(Engine& engine, bool verbose, int* filesChecked = nullptr);
+
+}  // namespace brim

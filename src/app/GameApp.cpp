@@ -1,0 +1,156 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/ContentCheck.h"
+#include "platform/engine/DataDir.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "profile/PrefKeys.h"
+#include "profile/Profile.h"
+
+namespace brim {
+
+GameApp::GameApp(Options o) : opts_(std::move(o)) {}
+GameApp::~GameApp() = default;
+
+int GameApp::Init(Frontend* frontend) {
+  LogLevel level = LogLevel::Info;
+  Log::ParseLevel(opts_.logLevel, level);
+  Log::SetConsoleLevel(level);
+  if (!opts_.logFile.empty() && !Log::OpenFile(opts_.logFile)) return 2;
+
+  std::unique_ptr<Prefs> prefs;
+  std::string dataDir = ResolveDataDir(opts_.dataDir);
+  if (dataDir == ":memory:") {
+    prefs = std::make_unique<Prefs>();
+  } else {
+    prefs = std::make_unique<Prefs>(PrefsPathIn(dataDir));
+    Log::Info("Profile: {}", PrefsPathIn(dataDir));
+  }
+  engine_ = std::make_unique<Engine>(std::move(prefs));
+  Engine& e = *engine_;
+  e.SetHeadless(opts_.headless || !frontend);
+  if (!opts_.contentDir.empty()) e.SetContentDir(opts_.contentDir);
+  if (!opts_.platform.empty()) e.device().platform = opts_.platform;
+  if (opts_.memoryMb > 0) e.device().systemMemoryMB = opts_.memoryMb;
+  RegisterGameComponents();
+  RegisterGameScenes(e);
+
+  if (opts_.checkContent) return 0;
+
+  if (!e.headless()) {
+    std::string error;
+    if (!frontend->Open(e, opts_, error)) {
+      std::fprintf(stderr, "brimvolt: %s\n", error.c_str());
+      return 1;
+    }
+    frontend_ = frontend;
+  }
+  if (!opts_.script.empty()) {
+    std::ifstream in(opts_.script);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto parsed = ParseScript(ss.str(), opts_.script);
+    if (!parsed.errors.empty()) {
+      for (auto& err : parsed.errors) std::fprintf(stderr, "%s\n", err.c_str());
+      return 2;
+    }
+    script_ = std::make_unique<ScriptRunner>(std::move(parsed.steps), opts_.script, Hooks());
+  }
+
+
+  if (opts_.race >= 0) {
+    // Straight into a race, as the menu would start it.
+    setInititialValue(e.prefs());
+    e.prefs().SetInt(PrefKeys::PrefLevel, opts_.race);
+    e.prefs().Save();
+    if (!e.LoadSceneNow(2)) return 1;
+  } else if (!opts_.scene.empty()) {
+    bool ok;
+    bool numeric = opts_.scene.find_first_not_of("0123456789") == std::string::npos;
+    ok = numeric ? e.LoadSceneNow(std::stoi(opts_.scene)) : e.LoadSceneNow(opts_.scene);
+    if (!ok) {
+      std::fprintf(stderr, "brimvolt: no scene '%s'\n", opts_.scene.c_str());
+      return 2;
+    }
+  } else if (!e.LoadSceneNow(0)) {
+    return 1;
+  }
+  return 0;
+}
+
+int GameApp::Run() {
+  Engine& e = *engine_;
+  if (opts_.checkContent) {
+    int files = 0;
+    auto errors = CheckContent(e, true, &files);
+    for (auto& err : errors) std::fprintf(stderr, "%s\n", err.message().c_str());
+    std::fprintf(stderr, "%d content files checked, %zu errors\n", files, errors.size());
+    return errors.empty() ? 0 : 1;
+  }
+  int rc = RunLoop();
+  if (frontend_ && !opts_.screenshot.empty() && !frontend_->Screenshot(e, opts_.screenshot)) rc = rc ? rc : 1;
+  e.Shutdown();
+  return rc;
+}
+
+int GameApp::RunLoop() {
+  Engine& e = *engine_;
+  long frame = 0;
+  double last = frontend_ ? frontend_->Now() : 0.0;
+  while (!e.quitRequested()) {
+    if (opts_.frames >= 0 && frame >= opts_.frames) break;
+    if (frontend_ && !frontend_->Pump(e)) break;
+    if (script_) {
+      auto st = script_->BeforeFrame(e);
+      if (st == ScriptRunner::Status::Failed) {
+        std::fprintf(stderr, "%s\n", script_->failure().c_str());
+        return 3;
+      }
+    }
+    if (frontend_) {
+      double now = frontend_->Now();
+      e.Step(static_cast<float>(now - last), now);
+      last = now;
+      frontend_->Present(e);
+    } else {
+      e.Step(opts_.dt);
+    }
+    ++frame;
+    if (script_ && script_->status() == ScriptRunner::Status::Done && opts_.frames < 0) break;
+  }
+  return 0;
+}
+
+AutomationHooks GameApp::Hooks() {
+  AutomationHooks h;
+  if (frontend_)
+    h.screenshot = [this](const std::string& path) { return frontend_->Screenshot(*engine_, path); };
+  InstallUiHooks(h);
+  return h;
+}
+
+
+int RunBrimvolt(int argc, char** argv, Frontend* frontend) {
+  Options o;
+  if (auto rc = ParseOptions(argc, argv, o)) return *rc;
+  if (o.demo) {
+    o.headless = true;
+    if (o.race < 0) o.race = 2;
+    o.autopilot = true;
+    if (o.report.empty()) o.report = "text";
+  }
+  if (!o.headless && !frontend) {
+    std::fprintf(stderr, "brimvolt: this build has no window; run with --headless\n");
+    return 2;
+  }
+  GameApp app(o);
+  if (int rc = app.Init(o.headless ? nullptr : frontend)) return rc;
+  return app.Run();
+}
+
+}  // namespace brim

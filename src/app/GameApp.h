@@ -1,0 +1,52 @@
+#pragma once
+// Runs the game: builds the engine from the options, opens the first scene and steps
+// frames, headless or through a windowed front end.
+#include <memory>
+#include <string>
+
+#include "app/Automation.h"
+#include "app/Options.h"
+
+namespace brim {
+
+class Engine;
+
+// The windowed front end (window, renderer, audio, SDL input). Only the executable links
+// one; headless runs and tests never do.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Opens the window. On failure fills `error` (naming --headless and xvfb-run).
+  virtual bool Open(Engine& engine, const Options& o, std::string& error) = 0;
+  // Pumps events into the engine's input; false when the window was closed.
+  virtual bool Pump(Engine& engine) = 0;
+  virtual double Now() = 0;  // wall clock seconds since Open
+  virtual void Present(Engine& engine) = 0;
+  virtual bool Screenshot(Engine& engine, const std::string& path) = 0;
+};
+
+class GameApp {
+ public:
+  explicit GameApp(Options o);
+  ~GameApp();
+
+  // Builds the engine and opens the first scene; returns an exit code > 0 on failure.
+  int Init(Frontend* frontend = nullptr);
+  // Runs until quit, the frame limit or the script's end. Returns the exit code.
+  int Run();
+  Engine& engine() { return *engine_; }
+  const Options& options() const { return opts_; }
+  AutomationHooks Hooks();
+
+ private:
+  int RunLoop();
+  Options opts_;
+  std::unique_ptr<Engine> engine_;
+  Frontend* frontend_ = nullptr;
+  std::unique_ptr<ScriptRunner> script_;
+};
+
+// Entry point shared by main() and the end-to-end tests.
+int RunBrimvolt(int argc, char** argv, Frontend* frontend);
+
+}  // namespace brim

@@ -1,0 +1,57 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "platform/engine/Log.h"
+
+namespace brim {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  CLI::App app{"Brimvolt - street racing"};
+  app.set_version_flag("--version", "brimvolt 0.1");
+  app.add_flag("--headless", o.headless, "Run without window, GL or audio device");
+  app.add_flag("--demo", o.demo, "Headless demo: a race driven by the autopilot");
+  app.add_option("--data-dir", o.dataDir, "Where the profile is kept");
+  app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--dt", o.dt, "Fixed frame delta in seconds for headless runs")
+      ->check(CLI::Range(0.0001f, 0.1f));
+  app.add_option("--scene", o.scene, "Start in this scene (name or build index)");
+  app.add_option("--log-level", o.logLevel, "Console log level")
+      ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+  app.add_option("--log-file", o.logFile, "Also append the log to this file");
+  app.add_option("--platform", o.platform, "Pretend to be this platform (Android, IPhonePlayer, Linux)");
+  app.add_option("--memory-mb", o.memoryMb, "Pretend the device has this much memory")
+      ->check(CLI::Range(64, 1 << 20));
+  app.add_option("--script", o.script, "Play an automation script")->check(CLI::ExistingFile);
+  app.add_flag("--check-content", o.checkContent, "Validate every shipped content file and exit");
+  app.add_option("--race", o.race, "Open race N of chapter 1 directly")->check(CLI::Range(0, 999));
+  app.add_flag("--start", o.start, "Press the lobby's start button when it shows");
+  app.add_flag("--autopilot", o.autopilot, "Let the AI driver steer the player's car");
+  app.add_option("--report", o.report, "Print a race report at the results screen")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->expected(0, 1)
+      ->default_str("text");
+  app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+  app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
+  app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 16384));
+  app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 16384));
+  app.add_option("--content-dir", o.contentDir, "Read content from this folder");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    std::puts("brimvolt 0.1");
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "brimvolt: %s\nRun with --help for the options.\n", e.what());
+    return 2;
+  }
+  if (app.count("--report") && o.report.empty()) o.report = "text";
+  return std::nullopt;
+}
+
+}  // namespace brim

@@ -1,0 +1,36 @@
+#pragma once
+// Command-line options of the brimvolt executable.
+#include <optional>
+#include <string>
+
+namespace brim {
+
+struct Options {
+  bool headless = false;
+  bool demo = false;
+  std::string dataDir;
+  int frames = -1;  // -1: run until quit
+  float dt = 1.0f / 60.0f;
+  std::string scene;  // name or build index
+  std::string logLevel = "info";
+  std::string logFile;
+  std::string platform;
+  int memoryMb = -1;
+  std::string script;
+  bool checkContent = false;
+  int race = -1;
+  bool start = false;
+  bool autopilot = false;
+  std::string report;  // "", "text" or "json"
+  std::string screenshot;
+  bool fullscreen = false;
+  int width = 1280;
+  int height = 720;
+  std::string contentDir;
+};
+
+// Parses argv. On a wrong value prints a clear message to stderr and returns the exit code
+// to leave with (2); on --help returns 0; otherwise returns nothing.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace brim

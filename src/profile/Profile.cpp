@@ -1,0 +1,34 @@
+#include "profile/Profile.h"
+
+#include "platform/engine/Prefs.h"
+#include "profile/PrefKeys.h"
+
+namespace brim {
+
+void setInititialValue(Prefs& p) {
+  if (p.GetInt(PrefKeys::PrefFirstPlay, 0) != 0) return;
+  p.SetInt(PrefKeys::PrefFirstPlay, 1);
+  p.SetInt(PrefKeys::PrefCredits, 30);
+  p.SetInt(PrefKeys::PrefTokens, 2000);
+  p.SetInt(PrefKeys::PrefXp, 0);
+  p.SetInt(PrefKeys::PrefSelectedCarKey, 2);
+  p.SetInt(PrefKeys::PrefSettingsControllerType, 0);
+  p.SetString(PrefKeys::PrefSettingsVibration, "On");
+  p.SetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+  p.SetString(PrefKeys::PrefSettingsIsAutoSpeed, "Off");
+  p.SetString(PrefKeys::PrefSettingsInGameDialogues, "On");
+  p.SetString(PrefKeys::PrefNotificationFrequency, "Frequently");
+  p.SetString(PrefKeys::PrefNotificationRaceReminders, "On");
+  p.SetString(PrefKeys::PrefNotificationDailyRewards, "On");
+  p.SetString(PrefKeys::PrefNotificationShopOffer, "On");
+  p.SetString(PrefKeys::PrefNotificationEventChallenge, "On");
+  p.SetString(PrefKeys::PrefUserName, "Player");
+}
+
+void AdvanceCareer(Prefs& p) {
+  int level = p.GetInt(PrefKeys::PrefLevel, 0);
+  int story = p.GetInt(PrefKeys::PrefStoryProgress, 0);
+  if (level + 1 >= story) p.SetInt(PrefKeys::PrefStoryProgress, level + 2);
+}
+
+}  // namespace brim
