@@ -29,6 +29,8 @@ class Transform {
     SetPosition(p);
     SetRotation(r);
   }
+  // Object axes: +Z forward, +Y up, +X = up x forward (glm's right-handed maths, so +X is
+  // the object's left seen from above). Placements on tracks follow the same axes.
   glm::vec3 forward() const;  // +Z of the object in world space
   glm::vec3 right() const;
   glm::vec3 up() const;
