@@ -124,7 +124,7 @@ void Engine::DontDestroyOnLoad(GameObject* o) {
 }
 
 void Engine::TeardownScene(Scene& s) {
-  for (auto& ep : systemOrder_) ep->OnSceneUnloading(s);
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnSceneUnloading(s);
   for (auto& o : s.objects_) {
     o->destroyQueued_ = true;
     for (auto& c : o->components_)
@@ -377,7 +377,7 @@ void Engine::Step(float rawDelta, double realNow) {
   time_.unscaledTime += unscaled;
   time_.realtimeSinceStartup = realNow >= 0.0 ? realNow : time_.realtimeSinceStartup + rawDelta;
 
-  for (EngineSystem* s : systemOrder_) s->EarlyUpdate();
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->EarlyUpdate();
 
   fixedAccumulator_ += time_.deltaTime;
   const double fixed = time_.fixedDeltaTime;
@@ -387,7 +387,7 @@ void Engine::Step(float rawDelta, double realNow) {
       if (c->started_) c->FixedUpdate();
     });
     for (Scene* s : {persistent_.get(), active_.get()})
-      for (auto& [k, sys] : s->systemOrder_) sys->FixedStep(static_cast<float>(fixed));
+      for (size_t i = 0; i < s->systemOrder_.size(); ++i) s->systemOrder_[i].second->FixedStep(static_cast<float>(fixed));
     fixedAccumulator_ -= fixed;
     ++steps;
   }
@@ -402,11 +402,11 @@ void Engine::Step(float rawDelta, double realNow) {
     if (c->started_) c->Update();
   });
   routines_.Tick();
-  for (EngineSystem* s : systemOrder_) s->AfterRoutines();
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterRoutines();
   RunPass([](Component* c) {
     if (c->started_) c->LateUpdate();
   });
-  for (EngineSystem* s : systemOrder_) s->AfterLateUpdate();
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterLateUpdate();
   if (renderHook_) renderHook_();
   ProcessDestroys();
   ProcessSceneLoad();

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "app/Automation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIImage.h"
+#include "support/TestWorld.h"
+
+namespace brim {
+namespace {
+
+TEST(ScriptParse, StepsAndErrorsWithLineNumbers) {
+  auto ok = ParseScript("# start\ntap Canvas/Start\n\nhold Space 1.5\nwait 2\nwait-scene Race\n"
+                        "expect-text Canvas/Title \"Hello there\"\nscreenshot a.png\nquit\n",
+                        "s.txt");
+  ASSERT_TRUE(ok.errors.empty());
+  ASSERT_EQ(ok.steps.size(), 7u);
+  EXPECT_EQ(ok.steps[0].line, 2);
+  EXPECT_EQ(ok.steps[1].target, "Space");
+  EXPECT_FLOAT_EQ(ok.steps[1].seconds, 1.5f);
+  EXPECT_EQ(ok.steps[4].text, "Hello there");
+
+  struct Case {
+    const char* src;
+    const char* error;
+  };
+  for (Case c : {Case{"tapp X", "s.txt:1: unknown command 'tapp'"}, Case{"wait\n", "s.txt:1: wait needs seconds"},
+                 Case{"\nwait -1", "s.txt:2: wait needs seconds"}, Case{"hold Nokey 1", "s.txt:1: unknown key 'Nokey'"},
+                 Case{"hold Space", "s.txt:1: hold needs a key and seconds"}, Case{"tap", "s.txt:1: tap needs a ui path"}}) {
+    auto r = ParseScript(c.src, "s.txt");
+    ASSERT_EQ(r.errors.size(), 1u) << c.src;
+    EXPECT_EQ(r.errors[0].rfind(c.error, 0), 0u) << r.errors[0];
+  }
+}
+
+struct ScriptRun : ::testing::Test {
+  TestWorld w;
+  int clicks = 0;
+  Text* label = nullptr;
+  AutomationHooks hooks;
+  void SetUp() override {
+    w.engine().screen().width = 1920;
+    w.engine().screen().height = 1080;
+    auto* canvas = w.Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* b = w.Create("Start", canvas);
+    auto* rt = b->AddComponent<RectTransform>();
+    rt->sizeDelta = {300, 100};
+    b->AddComponent<UIImage>();  // the graphic that catches the pointer
+    b->AddComponent<Button>()->onClick.AddListener([this] {
+      ++clicks;
+      label->SetText("<color=#FFD700>Go</color>");
+    });
+    auto* t = w.Create("Title", canvas);
+    t->AddComponent<RectTransform>()->anchoredPosition = {0, -300};  // clear of the button
+    label = t->AddComponent<Text>();
+    label->SetText("Ready");
+    InstallUiHooks(hooks);
+  }
+  ScriptRunner::Status RunScript(const std::string& src, ScriptRunner& r, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames && r.status() == ScriptRunner::Status::Running; ++i) {
+      r.BeforeFrame(w.engine());
+      w.Frames(1);
+    }
+    return r.status();
+  }
+};
+
+TEST_F(ScriptRun, TapGoesThroughThePointerAndTextIsChecked) {
+  auto parsed = ParseScript("expect-text Canvas/Title Ready\ntap Canvas/Start\nwait 0.5\nexpect-text Canvas/Title Go\n", "t");
+  ScriptRunner r(parsed.steps, "t", hooks);
+  EXPECT_EQ(RunScript("", r), ScriptRunner::Status::Done) << r.failure();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptRun, FailedExpectationNamesTheLine) {
+  auto parsed = ParseScript("wait 0.1\n\nexpect-text Canvas/Title Nope\nquit\n", "t.script");
+  ScriptRunner r(parsed.steps, "t.script", hooks);
+  EXPECT_EQ(RunScript("", r), ScriptRunner::Status::Failed);
+  EXPECT_EQ(r.failedLine(), 3);
+  EXPECT_NE(r.failure().find("t.script:3"), std::string::npos);
+  EXPECT_NE(r.failure().find("\"Ready\""), std::string::npos);
+  EXPECT_FALSE(w.engine().quitRequested());
+}
+
+TEST_F(ScriptRun, HoldKeepsTheKeyDownForItsTime) {
+  auto parsed = ParseScript("hold Space 0.5\n", "t");
+  ScriptRunner r(parsed.steps, "t", hooks);
+  r.BeforeFrame(w.engine());
+  w.Frames(1);
+  EXPECT_TRUE(w.engine().input().GetKey(Key::Space));
+  RunScript("", r);
+  EXPECT_FALSE(w.engine().input().GetKey(Key::Space));
+  EXPECT_NEAR(w.engine().time().unscaledTime, 0.5, 0.05);
+}
+
+TEST_F(ScriptRun, TapOnMissingWidgetTimesOut) {
+  auto parsed = ParseScript("tap Canvas/Nothing\n", "t");
+  ScriptRunner r(parsed.steps, "t", hooks);
+  r.timeoutSeconds = 1.0f;
+  EXPECT_EQ(RunScript("", r), ScriptRunner::Status::Failed);
+  EXPECT_NE(r.failure().find("no visible widget"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brim

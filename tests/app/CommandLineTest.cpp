@@ -1,0 +1,32 @@
+// The executable end to end: exit codes of good and bad command lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int RunBinary(const std::string& args) {
+  std::string cmd = std::string(BRIM_BINARY) + " " + args + " >/dev/null 2>&1";
+  int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(CommandLine, ExitCodes) {
+  struct Case {
+    const char* args;
+    int code;
+  };
+  for (Case c : {Case{"--headless --frames 120 --data-dir :memory:", 0},
+                 Case{"--headless --frames nope", 2},
+                 Case{"--headless --dt 5", 2},
+                 Case{"--headless --log-level loud", 2},
+                 Case{"--headless --scene Nowhere --data-dir :memory:", 2},
+                 Case{"--headless --no-such-flag", 2},
+                 Case{"--check-content --data-dir :memory:", 0},
+                 Case{"--help", 0}}) {
+    EXPECT_EQ(RunBinary(c.args), c.code) << c.args;
+  }
+}
+
+}  // namespace
