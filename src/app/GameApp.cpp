@@ -69,6 +69,15 @@ int GameApp::Init(Frontend* frontend) {
     e.prefs().SetInt(PrefKeys::PrefLevel, opts_.race);
     e.prefs().Save();
     if (!e.LoadSceneNow(2)) return 1;
+    // Headless race runs end at the results screen; windowed ones only when asked.
+    if (opts_.start || opts_.autopilot || !opts_.report.empty() || e.headless()) {
+      RaceRun::Settings rs;
+      rs.race = opts_.race;
+      rs.start = opts_.start;
+      rs.autopilot = opts_.autopilot;
+      rs.report = opts_.report;
+      race_ = std::make_unique<RaceRun>(rs);
+    }
   } else if (!opts_.scene.empty()) {
     bool ok;
     bool numeric = opts_.scene.find_first_not_of("0123456789") == std::string::npos;
@@ -93,6 +102,10 @@ int GameApp::Run() {
     return errors.empty() ? 0 : 1;
   }
   int rc = RunLoop();
+  if (race_) {
+    race_->Print();
+    if (!rc) rc = race_->exitCode();
+  }
   if (frontend_ && !opts_.screenshot.empty() && !frontend_->Screenshot(e, opts_.screenshot)) rc = rc ? rc : 1;
   e.Shutdown();
   return rc;
@@ -112,6 +125,7 @@ int GameApp::RunLoop() {
         return 3;
       }
     }
+    if (race_) race_->BeforeFrame(e);
     if (frontend_) {
       double now = frontend_->Now();
       e.Step(static_cast<float>(now - last), now);
@@ -121,6 +135,10 @@ int GameApp::RunLoop() {
       e.Step(opts_.dt);
     }
     ++frame;
+    if (race_) {
+      race_->AfterFrame(e);
+      if (race_->done() && (e.headless() || !race_->report().is_null()) && opts_.frames < 0) break;
+    }
     if (script_ && script_->status() == ScriptRunner::Status::Done && opts_.frames < 0) break;
   }
   return 0;

@@ -6,6 +6,7 @@
 
 #include "app/Automation.h"
 #include "app/Options.h"
+#include "app/RaceRun.h"
 
 namespace brim {
 
@@ -44,6 +45,7 @@ class GameApp {
   std::unique_ptr<Engine> engine_;
   Frontend* frontend_ = nullptr;
   std::unique_ptr<ScriptRunner> script_;
+  std::unique_ptr<RaceRun> race_;
 };
 
 // Entry point shared by main() and the end-to-end tests.

@@ -1,0 +1,211 @@
+#include "app/RaceRun.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIPath.h"
+#include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarController.h"
+#include "profile/PrefKeys.h"
+#include "race/GamePlayController.h"
+#include "race/LevelController.h"
+#include "race/PositionManager.h"
+#include "race/VehiclePosition.h"
+
+namespace brim {
+namespace {
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+GamePlayModel* Model() {
+  GamePlayController* g = GamePlayController::Instance;
+  return g ? g->gamePlayModel.get() : nullptr;
+}
+
+bool Shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
+
+std::string TextOf(const Ref<Text>& t) { return t ? t->plainText() : std::string(); }
+
+// The lobby's start button: the button whose click is bound to the driver's StartBtn.
+Button* FindStartButton(GameObject* lobby) {
+  if (!lobby) return nullptr;
+  for (Button* b : lobby->GetComponentsInChildren<Button>())
+    for (auto& bind : b->onClick.bindings)
+      if (bind.method == "StartBtn") return b;
+  return nullptr;
+}
+
+}  // namespace
+
+RaceRun::RaceRun(Settings s) : s_(std::move(s)), wallStart_(std::chrono::steady_clock::now()) {
+  if (s_.autopilot) s_.start = true;
+}
+
+void RaceRun::BeforeFrame(Engine& e) {
+  if (done_) return;
+  if (!snapshotTaken_) {
+    credits0_ = e.prefs().GetInt(PrefKeys::PrefCredits, 0);
+    tokens0_ = e.prefs().GetInt(PrefKeys::PrefTokens, 0);
+    xp0_ = e.prefs().GetInt(PrefKeys::PrefXp, 0);
+    snapshotTaken_ = true;
+  }
+  if (s_.start && !pressed_) PressStart(e);
+  if (s_.autopilot && !autopilotOn_) EngageAutopilot(e);
+}
+
+void RaceRun::PressStart(Engine& e) {
+  GamePlayModel* m = Model();
+  if (!m) return;
+  if (pressPhase_ == 1) {
+    e.input().SetPointerButton(false);
+    pressed_ = true;
+    return;
+  }
+  if (!Shown(m->raceLobbyUI)) {
+    // Race 0 has no lobby: it starts by itself.
+    if (m->loadingTimeCounter > 0 || (LevelController::Instance && m->levelIndex == 0)) pressed_ = true;
+    return;
+  }
+  Button* b = FindStartButton(m->raceLobbyUI.get());
+  glm::vec2 p;
+  if (!b || !b->gameObject()->activeInHierarchy() || !UIPath::ScreenCenter(b->gameObject(), &p)) return;
+  e.input().SetPointer(p);
+  e.input().SetPointerButton(true);
+  pressPhase_ = 1;
+}
+
+void RaceRun::EngageAutopilot(Engine&) {
+  GamePlayModel* m = Model();
+  LevelController* lc = LevelController::Instance;
+  if (!m || !lc || !lc->levelModel) return;
+  GameObject* car = m->CurrentPlayerCar.get();
+  if (!car || !car->activeInHierarchy()) return;
+  Text* counter = lc->levelModel->racecouter.get();
+  if (!counter || counter->text() != "GO") return;
+  auto* cc = car->GetComponent<CarController>();
+  auto* ai = car->GetComponent<AIDriver>();
+  if (!ai) ai = car->AddComponent<AIDriver>();
+  if (cc) ai->maxSpeed = cc->maxSpeed;
+  ai->SetEnabled(true);
+  autopilotOn_ = true;
+  Log::Info("Autopilot engaged on {}", car->name);
+}
+
+void RaceRun::AfterFrame(Engine& e) {
+  if (done_) return;
+  GamePlayModel* m = Model();
+  if (m && Shown(m->raceFinishedUi)) {
+    // The results texts are written in the frame the panel shows; read them a frame later.
+    if (++resultsFrames_ >= 2) Finish(e);
+    return;
+  }
+  if (e.time().unscaledTime >= s_.maxSimulatedSeconds) {
+    std::fprintf(stderr, "brimvolt: race %d did not reach its results after %.0f simulated seconds; still waiting for %s\n",
+                 s_.race, s_.maxSimulatedSeconds, Waiting(e).c_str());
+    exitCode_ = 4;
+    done_ = true;
+  }
+}
+
+std::string RaceRun::Waiting(Engine& e) const {
+  GamePlayModel* m = Model();
+  if (!m) return "the race scene (no race driver)";
+  if (!LevelController::Instance) return "the level (no level controller)";
+  if (Shown(m->raceLobbyUI)) return "the lobby's start button";
+  if (m->loadingTimeCounter < 100 && m->levelIndex != 0) return "the loading wait";
+  GameObject* car = m->CurrentPlayerCar.get();
+  auto* lm = LevelController::Instance->levelModel.get();
+  if (lm && lm->racecouter && lm->racecouter->text() != "GO") return "the countdown";
+  if (!car) return "the player's car";
+  std::string what = "the player's car to finish";
+  if (auto* vp = car->GetComponent<VehiclePosition>())
+    what += " (lap " + std::to_string(vp->lapsCompleted) + "/" + std::to_string(vp->totalLaps) + ", next checkpoint " +
+            std::to_string(vp->nextCheckpointIndex) + ", status " + vp->status + ")";
+  if (auto* cc = car->GetComponent<CarController>())
+    what += ", speed " + std::to_string(static_cast<int>(cc->currentSpeed())) + " km/h";
+  (void)e;
+  return what;
+}
+
+void RaceRun::Finish(Engine& e) {
+  done_ = true;
+  GamePlayModel* m = Model();
+  LevelController* lc = LevelController::Instance;
+  LevelModel* lm = lc ? lc->levelModel.get() : nullptr;
+  nlohmann::json r;
+  r["race"] = s_.race;
+  r["type"] = lm ? LevelModel::LevelTypeName(lm->leveltype) : "unknown";
+  bool tt = lm && lm->leveltype == LevelModel::LevelType::Timetrial;
+  bool win = tt ? Shown(m->successHeadingTT) : Shown(m->successHeadingAi);
+  r["heading"] = win ? "win" : "lose";
+  nlohmann::json rows = nlohmann::json::array();
+  if (!tt) {
+    for (size_t k = 0; k < m->finishedPlayerNameTxts.size(); ++k) {
+      std::string name = TextOf(m->finishedPlayerNameTxts[k]);
+      if (name.empty()) continue;
+      nlohmann::json row;
+      row["position"] = static_cast<int>(k + 1);
+      row["name"] = name;
+      row["car"] = k < m->finishedPlayerVehicleTxts.size() ? TextOf(m->finishedPlayerVehicleTxts[k]) : "";
+      row["status"] = k < m->finishedPlayerStatusTxts.size() ? TextOf(m->finishedPlayerStatusTxts[k]) : "";
+      row["points"] = k < m->finishedaiPlayerPoints.size() ? TextOf(m->finishedaiPlayerPoints[k]) : "";
+      rows.push_back(row);
+    }
+  } else {
+    nlohmann::json row;
+    row["position"] = 1;
+    row["name"] = e.prefs().GetString(PrefKeys::PrefUserName, "Player");
+    row["time"] = TextOf(m->finishedtimeTextTT);
+    rows.push_back(row);
+  }
+  r["results"] = rows;
+  r["rewards"] = {{"credits", e.prefs().GetInt(PrefKeys::PrefCredits, 0) - credits0_},
+                  {"tokens", e.prefs().GetInt(PrefKeys::PrefTokens, 0) - tokens0_},
+                  {"xp", e.prefs().GetInt(PrefKeys::PrefXp, 0) - xp0_}};
+  r["progress"] = {{"level", e.prefs().GetInt(PrefKeys::PrefLevel, 0)},
+                   {"storyProgress", e.prefs().GetInt(PrefKeys::PrefStoryProgress, 0)},
+                   {"Tutorial", e.prefs().GetInt(PrefKeys::PrefTutorial, 0)},
+                   {"credits", e.prefs().GetInt(PrefKeys::PrefCredits, 0)},
+                   {"token", e.prefs().GetInt(PrefKeys::PrefTokens, 0)},
+                   {"Xp", e.prefs().GetInt(PrefKeys::PrefXp, 0)}};
+  r["simulated_s"] = std::round(e.time().unscaledTime * 100.0) / 100.0;
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  r["wall_s"] = std::round(wall * 1000.0) / 1000.0;
+  r["peak_rss_mb"] = std::round(PeakRssMb() * 10.0) / 10.0;
+  report_ = r;
+}
+
+void RaceRun::Print() const {
+  if (report_.is_null() || s_.report.empty()) return;
+  if (s_.report == "json") {
+    std::printf("%s\n", report_.dump().c_str());
+    return;
+  }
+  const auto& r = report_;
+  std::printf("Race %d (%s): %s\n", r["race"].get<int>(), r["type"].get<std::string>().c_str(),
+              r["heading"].get<std::string>() == "win" ? "WIN" : "LOSE");
+  for (auto& row : r["results"]) {
+    if (row.contains("time"))
+      std::printf("  %s  time %s\n", row["name"].get<std::string>().c_str(), row["time"].get<std::string>().c_str());
+    else
+      std::printf("  %-28s %-22s %-11s %s\n", row["name"].get<std::string>().c_str(), row["car"].get<std::string>().c_str(),
+                  row["status"].get<std::string>().c_str(), row["points"].get<std::string>().c_str());
+  }
+  std::printf("  rewards: %d credits, %d tokens, %d xp\n", r["rewards"]["credits"].get<int>(),
+              r["rewards"]["tokens"].get<int>(), r["rewards"]["xp"].get<int>());
+  std::printf("  progress: storyProgress %d, Tutorial %d\n", r["progress"]["storyProgress"].get<int>(),
+              r["progress"]["Tutorial"].get<int>());
+  std::printf("  simulated %.1f s in %.2f s wall, peak %.1f MB\n", r["simulated_s"].get<double>(), r["wall_s"].get<double>(),
+              r["peak_rss_mb"].get<double>());
+}
+
+}  // namespace brim

@@ -1,0 +1,54 @@
+#pragma once
+// Unattended races: presses the lobby's start button like a player (--start), lets the AI
+// driver steer the player's car through its input override (--autopilot), and at the
+// results screen gathers the race report (--report).
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <string>
+
+namespace brim {
+
+class Engine;
+
+class RaceRun {
+ public:
+  struct Settings {
+    int race = 0;
+    bool start = false;
+    bool autopilot = false;
+    std::string report;                // "", "text" or "json"
+    double maxSimulatedSeconds = 1800;  // a race that takes longer is reported as stuck
+  };
+  explicit RaceRun(Settings s);
+
+  // Call before each engine frame.
+  void BeforeFrame(Engine& e);
+  // Call after each engine frame.
+  void AfterFrame(Engine& e);
+  bool done() const { return done_; }
+  int exitCode() const { return exitCode_; }
+  const nlohmann::json& report() const { return report_; }
+  // Prints the report in the asked form (JSON alone on standard output).
+  void Print() const;
+
+ private:
+  void PressStart(Engine& e);
+  void EngageAutopilot(Engine& e);
+  void Finish(Engine& e);
+  std::string Waiting(Engine& e) const;
+
+  Settings s_;
+  std::chrono::steady_clock::time_point wallStart_;
+  bool pressed_ = false;
+  int pressPhase_ = 0;
+  bool autopilotOn_ = false;
+  bool snapshotTaken_ = false;
+  int credits0_ = 0, tokens0_ = 0, xp0_ = 0;
+  int resultsFrames_ = 0;
+  bool done_ = false;
+  int exitCode_ = 0;
+  nlohmann::json report_;
+};
+
+}  // namespace brim
