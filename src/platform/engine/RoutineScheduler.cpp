@@ -136,11 +136,15 @@ void RoutineScheduler::Resume(size_t index) {
   }
   // Remember the frame of this suspension so no wait ends within it.
   e->startFrame = time_.frameCount;
+  e->kind = h.promise().wait.kind;
+  e->until = h.promise().wait.until;
 }
 
 bool RoutineScheduler::Ready(Entry& e) {
-  auto& w = e.h.promise().wait;
   if (time_.frameCount <= e.startFrame) return false;
+  if (e.kind == detail::WaitKind::Scaled) return time_.time >= e.until;
+  if (e.kind == detail::WaitKind::Realtime) return time_.realtimeSinceStartup >= e.until;
+  auto& w = e.h.promise().wait;
   switch (w.kind) {
     case detail::WaitKind::None:
     case detail::WaitKind::Frame: return true;

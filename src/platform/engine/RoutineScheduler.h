@@ -42,6 +42,9 @@ class RoutineScheduler {
     const GameObject* object = nullptr;
     std::shared_ptr<LifeToken> ownerLife;
     long startFrame = 0;
+    // Copy of the time wait, so the frame's scan does not touch every coroutine frame.
+    detail::WaitKind kind = detail::WaitKind::None;
+    double until = 0.0;
     bool stopped = false;
     bool done = false;
   };
