@@ -1,0 +1,42 @@
+#pragma once
+// The clip library: clips by name. The game's own sounds are synthesised here (the game
+// ships no audio files); each is defined at start-up with its length and made when loaded.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+
+namespace brim {
+
+class AudioClips {
+ public:
+  static constexpr const char* kButtonClick = "ButtonClick";
+  static constexpr const char* kCountdownBeep = "CountdownBeep";  // 3, 2, 1 and a higher GO, 1 s apart
+  static constexpr const char* kTypingTick = "TypingTick";        // one key; loops into typing
+  static constexpr const char* kMusic = "Music";                  // seamless 15 s loop, stereo
+  static constexpr const char* kEngineTone = "EngineTone";        // seamless loop; pitch follows speed
+  static constexpr const char* kWinSting = "WinSting";
+  static constexpr const char* kLoseSting = "LoseSting";
+
+  AudioClips() = default;
+  // A library holding the game's sounds.
+  static AudioClips WithGameSounds();
+
+  void AddGameSounds();
+  // Adds a clip, replacing one of the same name.
+  void Add(std::shared_ptr<AudioClip> clip);
+  std::shared_ptr<AudioClip> Find(std::string_view name) const;
+  bool Has(std::string_view name) const { return Find(name) != nullptr; }
+  std::vector<std::string> Names() const;
+  size_t size() const { return clips_.size(); }
+  // Makes the samples of every clip now (windowed start-up, so play never waits).
+  void LoadAll();
+
+ private:
+  std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+};
+
+}  // namespace brim

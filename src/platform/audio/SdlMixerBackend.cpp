@@ -1,0 +1,206 @@
+#include "platform/audio/SdlMixerBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/engine/Log.h"
+
+namespace brim {
+
+namespace {
+bool g_open = false;
+
+void SDLCALL RenderVoice(int, void* stream, int len, void* udata) {
+  static_cast<PitchedVoice*>(udata)->Render(static_cast<int16_t*>(stream), len / 4);
+}
+}  // namespace
+
+std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(int channels) {
+  if (g_open) {
+    Log::Warning("Audio: the sound device is already open; playing silently");
+    return nullptr;
+  }
+  bool owns = false;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Warning("Audio: no sound device ({}); playing silently", SDL_GetError());
+      return nullptr;
+    }
+    owns = true;
+  }
+  // No format changes allowed: SDL converts to the device, and our chunks and the voice
+  // effect can rely on 44100 Hz stereo 16-bit.
+  if (Mix_OpenAudioDevice(AudioClip::kFrequency, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    Log::Warning("Audio: the sound device could not be opened ({}); playing silently", Mix_GetError());
+    if (owns) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  int freq = 0, ch = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&freq, &format, &ch) == 0 || freq != AudioClip::kFrequency || format != AUDIO_S16SYS || ch != 2) {
+    Log::Warning("Audio: the sound device opened as {} Hz, {} channels, format {:#x}; playing silently", freq, ch,
+                 format);
+    Mix_CloseAudio();
+    if (owns) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  channels = std::max(1, channels);
+  Mix_AllocateChannels(channels);
+  g_open = true;
+  auto backend = std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend(channels, owns));
+  Log::Info("Audio: playing through SDL_mixer ({}, {} channels)", backend->driver(), channels);
+  return backend;
+}
+
+SdlMixerBackend::SdlMixerBackend(int channels, bool ownsSubsystem)
+    : ownsSubsystem_(ownsSubsystem), pool_(channels), paused_(static_cast<size_t>(channels), false) {
+  for (int i = 0; i < channels; ++i) voices_.push_back(std::make_unique<PitchedVoice>());
+}
+
+SdlMixerBackend::~SdlMixerBackend() {
+  Mix_HaltChannel(-1);
+  Mix_CloseAudio();
+  for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.second.chunk);
+  chunks_.clear();
+  if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_open = false;
+}
+
+std::string SdlMixerBackend::driver() const {
+  const char* d = SDL_GetCurrentAudioDriver();
+  return d ? d : "";
+}
+
+const SdlMixerBackend::Chunk* SdlMixerBackend::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
+  auto it = chunks_.find(clip.get());
+  if (it != chunks_.end()) return &it->second.second;
+  clip->LoadData();
+  if (clip->frames() == 0) return nullptr;
+  Chunk c;
+  const auto& src = clip->data();
+  const size_t frames = static_cast<size_t>(clip->frames());
+  c.pcm.resize(frames * 2);
+  for (size_t i = 0; i < frames; ++i) {
+    if (clip->channels() == 2) {
+      c.pcm[2 * i] = src[2 * i];
+      c.pcm[2 * i + 1] = src[2 * i + 1];
+    } else {
+      c.pcm[2 * i] = c.pcm[2 * i + 1] = src[i];
+    }
+  }
+  c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * 2));
+  if (!c.chunk) {
+    Log::Warning("Audio: clip '{}' could not be prepared ({})", clip->name(), Mix_GetError());
+    return nullptr;
+  }
+  auto& stored = chunks_[clip.get()];
+  stored.first = clip;
+  stored.second = std::move(c);  // moving the vector keeps its buffer, which the chunk points at
+  return &stored.second;
+}
+
+VoiceId SdlMixerBackend::Play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& p) {
+  if (!clip) return 0;
+  const Chunk* chunk = ChunkFor(clip);
+  if (!chunk) return 0;
+  VoiceId id = NextVoiceId();
+  int ch = pool_.Acquire(id, std::clamp(p.priority, 0, 256), [](int c) { return Mix_Playing(c) != 0; });
+  if (ch < 0) return 0;
+  // Halting clears the channel's effects; the new one is registered before the chunk
+  // starts, so the first buffer already plays at the voice's pitch.
+  Mix_HaltChannel(ch);
+  Mix_UnregisterAllEffects(ch);
+  PitchedVoice& v = *voices_[ch];
+  v.Reset(chunk->pcm.data(), static_cast<uint32_t>(chunk->pcm.size() / 2), p.loop, p.pitch,
+          static_cast<double>(p.startTime) * AudioClip::kFrequency);
+  Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(p.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  if (Mix_RegisterEffect(ch, RenderVoice, nullptr, &v) == 0)
+    Log::Warning("Audio: voice effect not set on channel {} ({})", ch, Mix_GetError());
+  // The chunk loops; a non-looping voice ends by expiry (and renders silence past its end).
+  if (Mix_PlayChannel(ch, chunk->chunk, -1) < 0) {
+    Log::Warning("Audio: clip '{}' could not be played ({})", clip->name(), Mix_GetError());
+    Mix_UnregisterAllEffects(ch);
+    pool_.Release(ch);
+    return 0;
+  }
+  paused_[ch] = false;
+  UpdateExpiry(ch);
+  return id;
+}
+
+void SdlMixerBackend::UpdateExpiry(int ch) {
+  PitchedVoice& v = *voices_[ch];
+  if (v.loop() || v.pitch() <= 0.0f || paused_[ch]) {
+    Mix_ExpireChannel(ch, 0);
+    return;
+  }
+  double remaining = std::max(0.0, v.frames() - v.cursor()) / (v.pitch() * AudioClip::kFrequency);
+  // A margin past the end: the voice renders silence there, so the tail is never cut.
+  Mix_ExpireChannel(ch, static_cast<int>(std::ceil(remaining * 1000.0)) + 50);
+}
+
+void SdlMixerBackend::Stop(VoiceId id) {
+  int ch = pool_.ChannelOf(id);
+  if (ch < 0) return;
+  Mix_HaltChannel(ch);
+  pool_.Release(ch);
+  paused_[ch] = false;
+}
+
+void SdlMixerBackend::Pause(VoiceId id) {
+  int ch = pool_.ChannelOf(id);
+  if (ch < 0 || paused_[ch]) return;
+  Mix_Pause(ch);
+  paused_[ch] = true;
+}
+
+void SdlMixerBackend::Resume(VoiceId id) {
+  int ch = pool_.ChannelOf(id);
+  if (ch < 0 || !paused_[ch]) return;
+  paused_[ch] = false;
+  Mix_Resume(ch);
+  UpdateExpiry(ch);
+}
+
+void SdlMixerBackend::SetVolume(VoiceId id, float volume) {
+  int ch = pool_.ChannelOf(id);
+  if (ch >= 0) Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void SdlMixerBackend::SetPitch(VoiceId id, float pitch) {
+  int ch = pool_.ChannelOf(id);
+  if (ch < 0) return;
+  voices_[ch]->SetPitch(pitch);
+  UpdateExpiry(ch);
+}
+
+void SdlMixerBackend::SetLoop(VoiceId id, bool loop) {
+  int ch = pool_.ChannelOf(id);
+  if (ch < 0) return;
+  voices_[ch]->SetLoop(loop);
+  UpdateExpiry(ch);
+}
+
+bool SdlMixerBackend::IsPlaying(VoiceId id) const {
+  int ch = pool_.ChannelOf(id);
+  if (ch < 0 || paused_[ch] || Mix_Playing(ch) == 0) return false;
+  return !voices_[ch]->finished();
+}
+
+void SdlMixerBackend::StopAll() {
+  Mix_HaltChannel(-1);
+  pool_.ReleaseAll();
+  std::fill(paused_.begin(), paused_.end(), false);
+}
+
+double SdlMixerBackend::Position(VoiceId id) const {
+  int ch = pool_.ChannelOf(id);
+  if (ch < 0) return -1.0;
+  return voices_[ch]->cursor() / AudioClip::kFrequency;
+}
+
+}  // namespace brim
