@@ -1,6 +1,8 @@
 #pragma once
 // Runs the race scene from its first frame until the race starts: car spawn, level,
 // lobby, loading wait, controller mode; and the results screen at the end.
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "race/GamePlayModel.h"
@@ -8,6 +10,7 @@
 namespace brim {
 
 class TransitionController;
+class Prefs;
 
 class GamePlayController : public Component {
   BRIM_COMPONENT(GamePlayController)
@@ -34,6 +37,28 @@ class GamePlayController : public Component {
   void ResetControllerSettings();
   void TimeTrailText();
   void ShowRaceFinishedUI();
+
+  // The guarded reading of the selected car: "SelectedCarIndex" when stored, else the
+  // vehicle kit's own key, else 0. Not bounded; callers bound it to their list.
+  static int ReadSelectedCarIndex(const Prefs& prefs);
+  // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+  static long RoundHalfEven(double x);
+  // Experience for a finishing place: 100, 75, 50, 25 for places 1 to 4, then 0.
+  static int PointsForPosition(int position);
+  // "Driver + Car" object names: the trimmed text before the first plus sign, and the
+  // trimmed text between the first and a second plus sign (empty when there is none).
+  static std::string DriverPart(const std::string& carObjectName);
+  static std::string CarPart(const std::string& carObjectName);
+
+  // The loading wait: 1 % ... 100 % in the lobby (0.1 s straight through for race 0),
+  // then the race rules take over. Started once per scene.
+  Routine WaitingTimeLoading();
+  bool loadingStarted() const { return loadingStarted_; }
+
+ private:
+  void StartLoading();
+  GameObject* EmptyPlayerCar();
+  bool loadingStarted_ = false;
 };
 
 }  // namespace brim

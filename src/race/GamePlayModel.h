@@ -25,6 +25,9 @@ class GamePlayModel : public Component {
   int chapterIndex = 1;
   int levelIndex = 0;
   Ref<GameObject> CurrentPlayerCar;
+  // Index of allCars that the spawn actually used (-1 before the spawn); the speed lookup
+  // falls back to it when the stored index lies outside cardata.
+  int spawnedCarIndex = -1;
   std::vector<PrefabRef> chapter1Levels, chapter2Levels, chapter3Levels, chapter4Levels, chapter5Levels;
   std::vector<PrefabRef> allCars;
   // Catalogue entries, shared with the garage; authored as car ids of the catalogue.

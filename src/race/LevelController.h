@@ -1,11 +1,17 @@
 #pragma once
 // The rules of one race: start (spawn, freeze, countdown, release by type, time-trial
 // clock), opponent difficulty, and the end (finish, game over, time over).
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "race/LevelModel.h"
 
 namespace brim {
+
+class AIDriver;
+class CarController;
+class GamePlayModel;
 
 class LevelController : public Component {
   BRIM_COMPONENT(LevelController)
@@ -50,6 +56,31 @@ class LevelController : public Component {
   void GameOver();
   void OnTimeOver();
   void ApplyBlackAndWhiteEffect();
+
+  // --- helpers other race code may use ---
+  // The car controller on a car object, or on one of its children.
+  static CarController* CarControllerOf(GameObject* car);
+  // Opponent top-speed factor for a "DifficultyLevel" text: Easy 0.7, Hard 1.4, else 1.
+  static float OpponentSpeedMultiplier(const std::string& difficulty);
+  // An opponent's AI driver: on the car, else its descendants, else its ancestors (logged).
+  static AIDriver* FindAIDriver(GameObject* car, int index);
+  // Logs the object's name indented by two spaces per depth, then its children, depth first.
+  static void LogObjectTree(GameObject* o, int depth);
+  // The race scene's configuration (through GamePlayController::Instance).
+  GamePlayModel* Model() const;
+  // The player's standing from its VehiclePosition; 0 when the standings never ran.
+  int PlayerPosition() const;
+
+ private:
+  int RaceIndex() const;
+  Routine RaceCounter();
+  Routine TimeTrialClock();
+  void FadeInControls();
+  // Hides the driving controls and opens the results screen.
+  void ShowResults();
+  void AdvanceCareerLogged();
+  RoutineHandle countdown_;
+  RoutineHandle clock_;
 };
 
 }  // namespace brim

@@ -1,0 +1,156 @@
+// The results screen: the result list and, for races against opponents, the position
+// rewards (credits and tokens divided by the place, experience by the place).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/Text.h"
+#include "profile/PrefKeys.h"
+#include "race/GamePlayController.h"
+#include "race/LevelController.h"
+#include "race/LevelModel.h"
+#include "race/PositionManager.h"
+#include "race/VehiclePosition.h"
+
+namespace brim {
+
+namespace {
+
+void Show(const Ref<GameObject>& o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+void SetText(const std::vector<Ref<Text>>& texts, size_t k, const std::string& s) {
+  if (k < texts.size() && texts[k]) texts[k]->SetText(s);
+}
+
+void SetText(const Ref<Text>& t, const std::string& s) {
+  if (t) t->SetText(s);
+}
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  const size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+struct Row {
+  GameObject* car;
+  VehiclePosition* vp;
+};
+
+VehiclePosition* PositionOf(GameObject* car) {
+  if (!car) return nullptr;
+  if (VehiclePosition* vp = car->GetComponent<VehiclePosition>()) return vp;
+  return car->GetComponentInChildren<VehiclePosition>(true);
+}
+
+}  // namespace
+
+int GamePlayController::PointsForPosition(int position) {
+  if (position <= 0) return 0;
+  return std::max(0, 125 - 25 * position);
+}
+
+std::string GamePlayController::DriverPart(const std::string& name) {
+  return Trim(name.substr(0, name.find('+')));
+}
+
+std::string GamePlayController::CarPart(const std::string& name) {
+  const size_t first = name.find('+');
+  if (first == std::string::npos) return "";
+  const size_t second = name.find('+', first + 1);
+  return Trim(name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
+}
+
+void GamePlayController::ShowRaceFinishedUI() {
+  GamePlayModel* model = gamePlayModel.get();
+  if (!model) return;
+  Show(model->miniMap, false);
+  Show(model->raceFinishedUi, true);
+  Show(model->audiolistnerTemp, true);
+
+  LevelController* lc = LevelController::Instance;
+  if (!lc) return;
+  LevelModel* level = lc->levelModel.get();
+  if (!level) return;
+  Prefs& prefs = engine().prefs();
+
+  switch (level->leveltype) {
+    case LevelModel::LevelType::Sprint:
+    case LevelModel::LevelType::Circuit:
+    case LevelModel::LevelType::Elimination: {
+      Show(model->racefinishedUiAi, true);
+      Show(model->raceCamera, false);
+
+      int carCount = 0;
+      if (PositionManager* pm = PositionManager::instance) {
+        const bool elimination = level->leveltype == LevelModel::LevelType::Elimination;
+        const std::vector<Ref<GameObject>>& source = elimination ? pm->allCars : pm->cars;
+        std::vector<Row> rows;
+        for (const Ref<GameObject>& c : source)
+          if (VehiclePosition* vp = PositionOf(c.get())) rows.push_back({c.get(), vp});
+        carCount = static_cast<int>(std::max(pm->allCars.size(), pm->cars.size()));
+        if (elimination) {
+          std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            const bool ac = a.vp->status == VehiclePosition::kCompleted;
+            const bool bc = b.vp->status == VehiclePosition::kCompleted;
+            if (ac != bc) return ac;
+            return a.vp->currentPosition < b.vp->currentPosition;
+          });
+        } else {
+          std::sort(rows.begin(), rows.end(),
+                    [](const Row& a, const Row& b) { return a.vp->currentPosition < b.vp->currentPosition; });
+        }
+        const std::string username = prefs.GetString(PrefKeys::PrefUserName, "Player");
+        for (size_t k = 0; k < rows.size() && k < model->finishedPlayerStatusTxts.size(); ++k) {
+          const Row& r = rows[k];
+          SetText(model->finishedPlayerStatusTxts, k, r.vp->status);
+          const std::string shown = r.car->tag == "Player" ? username : DriverPart(r.car->name);
+          SetText(model->finishedPlayerNameTxts, k, std::to_string(r.vp->currentPosition) + " . " + shown);
+          SetText(model->finishedPlayerVehicleTxts, k, CarPart(r.car->name));
+          if (k < model->finishedaiPlayerPoints.size())
+            SetText(model->finishedaiPlayerPoints, k, std::to_string(PointsForPosition(r.vp->currentPosition)));
+        }
+      }
+
+      int p = lc->PlayerPosition();
+      if (p <= 0) {
+        // No standings ever ran: pay as for last place rather than divide by zero.
+        const int last = std::max({carCount, static_cast<int>(level->aiCars.size()) + 1, 1});
+        Log::Warning("[GamePlayController] The player has no race position; paying the rewards of last place ({})",
+                     last);
+        p = last;
+      }
+      const int points = PointsForPosition(p);
+      Log::Info("playerPoints: {}", points);
+      const int credits = static_cast<int>(RoundHalfEven(static_cast<float>(level->cash) / static_cast<float>(p)));
+      const int tokens = static_cast<int>(RoundHalfEven(static_cast<float>(level->tokens) / static_cast<float>(p)));
+      prefs.SetInt(PrefKeys::PrefCredits, prefs.GetInt(PrefKeys::PrefCredits, 0) + credits);
+      prefs.SetInt(PrefKeys::PrefTokens, prefs.GetInt(PrefKeys::PrefTokens, 0) + tokens);
+      prefs.SetInt(PrefKeys::PrefXp, prefs.GetInt(PrefKeys::PrefXp, 0) + points);
+
+      SetText(model->finishedcashText, std::to_string(credits));
+      SetText(model->finishedtokenText, std::to_string(tokens));
+      SetText(model->finishedlapText, std::to_string(level->totalLaps));
+      SetText(model->finishedweatherText, level->weather);
+      break;
+    }
+    case LevelModel::LevelType::Timetrial: {
+      Show(model->racefinishedUiTT, true);
+      Show(model->timeTrailTimerText, false);
+      SetText(model->finishedcashTextTT, std::to_string(level->cash));
+      SetText(model->finishedtokenTextTT, std::to_string(level->tokens));
+      SetText(model->finishedtimeTextTT, std::to_string(static_cast<long>(level->completedtimetrial)) + " Sec");
+      SetText(model->finishedweatherTextTT, level->weather);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace brim

@@ -1,0 +1,205 @@
+// Race end: the heading, the end rewards (time-trial experience, career progress), the slow
+// motion or freeze, the controls' fade and the way to the results screen.
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneView.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/CanvasGroup.h"
+#include "presentation/SoundManager.h"
+#include "profile/PrefKeys.h"
+#include "profile/Profile.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "race/VehiclePosition.h"
+
+namespace brim {
+
+namespace {
+
+constexpr float kSlowMotionScale = 0.05f;
+constexpr float kSlowMotionSeconds = 7.0f;
+constexpr float kControlsFadeSeconds = 0.5f;
+constexpr float kBlackAndWhiteSeconds = 2.0f;
+
+void Show(const Ref<GameObject>& o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+void Heading(const Ref<GameObject>& shown, const Ref<GameObject>& hidden) {
+  Show(shown, true);
+  Show(hidden, false);
+}
+
+CanvasGroup* FadeGroup(GamePlayModel* model) {
+  return model && model->raceCanvas ? model->raceCanvas->GetComponent<CanvasGroup>() : nullptr;
+}
+
+// The lookup filters on the camera object and on its active children, depth first.
+void CollectFilters(GameObject* o, std::vector<ColorLookup*>& out) {
+  for (ColorLookup* c : o->GetComponents<ColorLookup>()) out.push_back(c);
+  for (GameObject* child : o->children())
+    if (child->activeSelf()) CollectFilters(child, out);
+}
+
+}  // namespace
+
+int LevelController::PlayerPosition() const {
+  GameObject* car = levelModel ? levelModel->playerObj.get() : nullptr;
+  if (!car)
+    if (GamePlayModel* m = Model()) car = m->CurrentPlayerCar.get();
+  if (!car) return 0;
+  VehiclePosition* vp = car->GetComponent<VehiclePosition>();
+  if (!vp) vp = car->GetComponentInChildren<VehiclePosition>(true);
+  return vp ? vp->currentPosition : 0;
+}
+
+void LevelController::ShowResults() {
+  if (GamePlayModel* model = Model()) Show(model->raceCanvas, false);
+  if (GamePlayController::Instance) {
+    GamePlayController::Instance->ShowRaceFinishedUI();
+  } else {
+    Log::Error("[LevelController] No GamePlayController in the race scene; the results cannot be shown");
+  }
+}
+
+void LevelController::AdvanceCareerLogged() {
+  Log::Info("trying to add prefs");
+  Prefs& prefs = engine().prefs();
+  const int r = prefs.GetInt(PrefKeys::PrefLevel, 0);
+  const int u = prefs.GetInt(PrefKeys::PrefStoryProgress, 0);
+  if (r + 1 < u) {
+    Log::Info("next race already unlocked");
+  } else {
+    AdvanceCareer(prefs);
+    Log::Info("next race unlocked");
+  }
+}
+
+void LevelController::LevelComplete() {
+  LevelModel* level = levelModel.get();
+  if (!level) return;
+  GamePlayModel* model = Model();
+  if (level->leveltype == LevelModel::LevelType::Timetrial) {
+    if (level->isTimeRunning) {
+      if (model) Heading(model->successHeadingTT, model->loseHeadingTT);
+      Prefs& prefs = engine().prefs();
+      prefs.SetInt(PrefKeys::PrefXp, prefs.GetInt(PrefKeys::PrefXp, 0) + 100);
+      AdvanceCareerLogged();
+    }
+    level->isTimeRunning = false;
+  } else {
+    const int p = PlayerPosition();
+    Log::Info("player pos is {}", p);
+    if (p > 3) {
+      if (model) Heading(model->loseHeadingAi, model->successHeadingAi);
+    } else {
+      if (model) Heading(model->successHeadingAi, model->loseHeadingAi);
+      AdvanceCareerLogged();
+    }
+  }
+  FinishLine();
+}
+
+void LevelController::FinishLine() {
+  LevelModel* level = levelModel.get();
+  if (!level) return;
+  GamePlayModel* model = Model();
+  Show(level->finishLineCam, true);
+  level->isTimeRunning = false;
+
+  TweenManager& tweens = engine().System<TweenManager>();
+  if (CanvasGroup* group = FadeGroup(model)) {
+    tweens.Fade(group, 0.0f, kControlsFadeSeconds)
+        .SetEase(Ease::Linear)
+        .SetUpdate(true)
+        .SetLink(this)
+        .OnComplete([this] {
+          if (GamePlayModel* m = Model()) {
+            Show(m->raceCanvas, false);
+            Show(m->miniMap, false);
+          }
+        });
+  } else if (model) {
+    // Nothing to fade: the controls simply go.
+    Show(model->raceCanvas, false);
+    Show(model->miniMap, false);
+  }
+
+  engine().time().timeScale = kSlowMotionScale;
+  tweens
+      .DelayedCall(
+          kSlowMotionSeconds,
+          [this] {
+            if (levelModel) Show(levelModel->finishLineCam, false);
+            engine().time().timeScale = 1.0f;
+            if (GamePlayController::Instance) GamePlayController::Instance->ShowRaceFinishedUI();
+            if (SoundManager::Instance) SoundManager::Instance->FadeInMusic();
+            Log::Info("Race completed!");
+          },
+          true)
+      .SetTarget(this);
+}
+
+void LevelController::GameOver() {
+  Log::Info("Player Eliminated! Game Over.");
+  Freeze(true, true);
+  GamePlayModel* model = Model();
+  if (model) Heading(model->loseHeadingAi, model->successHeadingAi);
+  TweenManager& tweens = engine().System<TweenManager>();
+  if (CanvasGroup* group = FadeGroup(model)) {
+    tweens.Fade(group, 0.0f, kControlsFadeSeconds).SetEase(Ease::Linear).SetLink(this).OnComplete([this] {
+      ShowResults();
+    });
+  } else {
+    // No fade to wait for: keep the same half second before the results.
+    tweens.DelayedCall(kControlsFadeSeconds, [this] { ShowResults(); }).SetTarget(this);
+  }
+}
+
+void LevelController::OnTimeOver() {
+  Log::Info("Time's Up!!!");
+  Freeze(true, false);
+  if (GamePlayModel* model = Model()) Heading(model->loseHeadingTT, model->successHeadingTT);
+  ApplyBlackAndWhiteEffect();
+}
+
+void LevelController::ApplyBlackAndWhiteEffect() {
+  GamePlayModel* model = Model();
+  LevelModel* level = levelModel.get();
+  TweenManager& tweens = engine().System<TweenManager>();
+
+  std::vector<ColorLookup*> filters;
+  if (model && model->raceCamera) CollectFilters(model->raceCamera.get(), filters);
+  if (filters.size() >= 2 && level && !level->lutTextureBW.empty()) {
+    ColorLookup* lut = filters[1];
+    lut->lookupTexture = level->lutTextureBW;
+    lut->blend = 0.0f;
+    Ref<ColorLookup> ref(lut);
+    tweens
+        .To(
+            lut, [ref] { return ref ? ref->blend : 1.0f; },
+            [ref](float b) {
+              if (ref) ref->blend = b;
+            },
+            1.0f, kBlackAndWhiteSeconds)
+        .SetEase(Ease::InOutQuad)
+        .SetLink(this)
+        .OnComplete([this] { ShowResults(); });
+  } else {
+    if (!model || !model->raceCamera) {
+      Log::Warning("[LevelController] No race camera to fade to black and white; showing the results without it");
+    } else {
+      Log::Warning("Required LUT components or texture not found.");
+    }
+    // The picture cannot fade, but the player still gets the results after the same wait.
+    tweens.DelayedCall(kBlackAndWhiteSeconds, [this] { ShowResults(); }).SetTarget(this);
+  }
+
+  if (CanvasGroup* group = FadeGroup(model))
+    tweens.Fade(group, 0.0f, kControlsFadeSeconds).SetEase(Ease::Linear).SetLink(this);
+}
+
+}  // namespace brim

@@ -1,0 +1,228 @@
+// The end of a race: headings, time-trial experience and career progress, the slow motion,
+// the player's elimination, time over with its black-and-white fade, and every way to the
+// results screen when a piece of the scene is missing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "race/RaceFixture.h"
+
+namespace brim::racetest {
+namespace {
+
+using T = LevelModel::LevelType;
+
+struct RaceEnd : ::testing::Test {
+  RaceFixture f;
+  // Race `index` of `index + 1` levels of `type`, built and in its lobby. The player's car
+  // carries a VehiclePosition whose place the test sets.
+  void Make(T type, int index = 1, json fields = json::object()) {
+    LevelSpec spec;
+    spec.type = type;
+    spec.modelFields = std::move(fields);
+    spec.modelFields["lutTextureBW"] = "bw";
+    PrefabRef l = RaceFixture::Level(spec);
+    f.levels.assign(static_cast<size_t>(index) + 1, l);
+    f.cars = {RaceFixture::Car("Car0", 150, true)};
+    f.w.prefs().SetInt("level", index);
+    f.Build();
+    f.Begin();
+    f.level()->SpawnPlayer();
+  }
+  VehiclePosition* player() const { return f.playerCar()->GetComponent<VehiclePosition>(); }
+  bool On(const Ref<GameObject>& o) const { return o && o->activeSelf(); }
+  bool ResultsShown() const { return On(f.model->raceFinishedUi); }
+};
+
+struct PlaceCase {
+  int place;
+  bool win;
+  int storyBefore;  // -1 = absent
+  int storyAfter;
+  const char* logged;
+};
+
+class Placing : public RaceEnd, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(Placing, TopThreeWinAndUnlockTheNextRace) {
+  const PlaceCase& c = GetParam();
+  Make(T::Sprint);
+  if (c.storyBefore >= 0) f.w.prefs().SetInt("storyProgress", c.storyBefore);
+  player()->currentPosition = c.place;
+  f.level()->LevelComplete();
+  EXPECT_TRUE(f.w.log().Contains("player pos is " + std::to_string(c.place)));
+  EXPECT_EQ(On(f.model->successHeadingAi), c.win);
+  EXPECT_EQ(On(f.model->loseHeadingAi), !c.win);
+  EXPECT_EQ(f.w.prefs().GetInt("storyProgress", -1), c.storyAfter);
+  if (*c.logged) {
+    EXPECT_TRUE(f.w.log().Contains(c.logged));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelController, Placing,
+                         ::testing::Values(PlaceCase{3, true, 2, 3, "next race unlocked"},
+                                           PlaceCase{1, true, -1, 3, "next race unlocked"},
+                                           PlaceCase{4, false, 2, 2, ""},
+                                           PlaceCase{6, false, -1, -1, ""},
+                                           PlaceCase{2, true, 5, 5, "next race already unlocked"},
+                                           PlaceCase{0, true, 1, 3, "trying to add prefs"}));
+
+TEST_F(RaceEnd, FinishSlowsTheWorldForSevenRealSecondsThenShowsTheResults) {
+  Make(T::Sprint);
+  f.StartAndRelease();
+  ASSERT_FLOAT_EQ(f.controls->alpha, 1.0f);
+  player()->currentPosition = 2;
+  f.level()->LevelComplete();
+  Engine& e = f.w.engine();
+  EXPECT_FLOAT_EQ(e.time().timeScale, 0.05f);
+  EXPECT_TRUE(On(f.levelModel()->finishLineCam));
+  f.w.Run(0.55f);
+  EXPECT_FLOAT_EQ(f.controls->alpha, 0.0f);  // faded on real time despite the slow motion
+  EXPECT_FALSE(On(f.model->raceCanvas));
+  EXPECT_FALSE(On(f.model->miniMap));
+  f.w.Run(6.4f);
+  EXPECT_FLOAT_EQ(e.time().timeScale, 0.05f);
+  EXPECT_FALSE(ResultsShown());
+  f.w.Run(0.1f);
+  EXPECT_FLOAT_EQ(e.time().timeScale, 1.0f);
+  EXPECT_TRUE(ResultsShown());
+  EXPECT_FALSE(On(f.levelModel()->finishLineCam));
+  EXPECT_TRUE(f.w.log().Contains("Race completed!"));
+}
+
+TEST_F(RaceEnd, FinishWithoutAFadeGroupStillShowsTheResults) {
+  Make(T::Circuit);
+  f.w.engine().Destroy(f.controls);
+  f.w.Frames(1);
+  player()->currentPosition = 1;
+  f.level()->LevelComplete();
+  f.w.Run(7.1f, 0.1f);
+  EXPECT_TRUE(ResultsShown());
+  EXPECT_FALSE(On(f.model->raceCanvas));
+}
+
+TEST_F(RaceEnd, TimeTrialWonWithFiveSecondsLeftGivesExperienceAndTheNextRace) {
+  Make(T::Timetrial, 2);
+  f.w.prefs().SetInt("storyProgress", 3);
+  f.w.prefs().SetInt("Xp", 40);
+  f.StartAndRelease();
+  LevelModel* l = f.levelModel();
+  ASSERT_TRUE(l->isTimeRunning);
+  l->remainingTime = 5.0f;
+  f.level()->LevelComplete();
+  EXPECT_TRUE(On(f.model->successHeadingTT));
+  EXPECT_FALSE(On(f.model->loseHeadingTT));
+  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), 140);
+  EXPECT_EQ(f.w.prefs().GetInt("storyProgress", 0), 4);
+  EXPECT_FALSE(l->isTimeRunning);
+  const int counted = static_cast<int>(l->completedtimetrial);
+  f.w.Run(7.1f, 0.1f);
+  ASSERT_TRUE(ResultsShown());
+  EXPECT_TRUE(On(f.model->racefinishedUiTT));
+  EXPECT_EQ(f.Txt(f.model->finishedtimeTextTT), std::to_string(counted) + " Sec");
+  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), 140);  // the results pay no time-trial currency or points
+}
+
+TEST_F(RaceEnd, TimedOutTrialTouchedByTheRollingCarChangesNothing) {
+  Make(T::Timetrial, 1, {{"timeTrialTimer", 0.05f}});  // 3 s
+  f.w.prefs().SetInt("storyProgress", 2);
+  f.StartAndRelease();
+  ASSERT_TRUE(f.w.engine().RunUntil([&] { return f.w.log().Contains("Time's Up!!!"); }, 5.0f, 0.1f));
+  EXPECT_TRUE(On(f.model->loseHeadingTT));
+  EXPECT_FALSE(f.playerController()->engineRunning());
+  EXPECT_TRUE(LevelController::CarControllerOf(f.opponent(0))->engineRunning());  // only the player stops
+  f.level()->LevelComplete();  // the finish line
+  EXPECT_TRUE(On(f.model->loseHeadingTT));
+  EXPECT_FALSE(On(f.model->successHeadingTT));
+  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), 0);
+  EXPECT_EQ(f.w.prefs().GetInt("storyProgress", 0), 2);
+  EXPECT_FLOAT_EQ(f.w.engine().time().timeScale, 0.05f);  // the finish still runs
+  EXPECT_TRUE(On(f.levelModel()->finishLineCam));
+}
+
+TEST_F(RaceEnd, TimeOverFadesToBlackAndWhiteThenShowsTheResults) {
+  Make(T::Timetrial);
+  f.model->raceCanvas->SetActive(true);
+  f.controls->alpha = 1.0f;
+  f.level()->OnTimeOver();
+  EXPECT_TRUE(f.w.log().Contains("Time's Up!!!"));
+  EXPECT_TRUE(On(f.model->loseHeadingTT));
+  EXPECT_FALSE(On(f.model->successHeadingTT));
+  EXPECT_EQ(f.filterB->lookupTexture, "bw");
+  EXPECT_EQ(f.filterA->lookupTexture, "");
+  f.w.Run(1.0f);
+  EXPECT_NEAR(f.filterB->blend, 0.5f, 0.05f);
+  EXPECT_FLOAT_EQ(f.controls->alpha, 0.0f);
+  EXPECT_FALSE(ResultsShown());
+  f.w.Run(1.02f);
+  EXPECT_FLOAT_EQ(f.filterB->blend, 1.0f);
+  EXPECT_TRUE(ResultsShown());
+  EXPECT_FALSE(On(f.model->raceCanvas));
+}
+
+struct MissingCase {
+  const char* name;
+  void (*remove)(RaceFixture&);
+  const char* warning;
+};
+
+class TimeOverWithout : public RaceEnd, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(TimeOverWithout, StillReachesTheResults) {
+  Make(T::Timetrial);
+  GetParam().remove(f);
+  f.w.Frames(1);
+  f.level()->OnTimeOver();
+  EXPECT_TRUE(f.w.log().Contains(LogLevel::Warning, GetParam().warning)) << f.w.log().Dump();
+  f.w.Run(1.9f, 0.1f);
+  EXPECT_FALSE(ResultsShown());
+  f.w.Run(0.2f, 0.1f);
+  EXPECT_TRUE(ResultsShown());
+}
+
+const char* kNoLut = "Required LUT components or texture not found.";
+INSTANTIATE_TEST_SUITE_P(
+    LevelController, TimeOverWithout,
+    ::testing::Values(
+        MissingCase{"Camera", [](RaceFixture& f) { f.model->raceCamera.reset(); }, "No race camera"},
+        MissingCase{"SecondFilter", [](RaceFixture& f) { f.w.engine().Destroy(f.filterB); }, kNoLut},
+        MissingCase{"InactiveFilterChild", [](RaceFixture& f) { f.filterB->gameObject()->SetActive(false); }, kNoLut},
+        MissingCase{"Texture", [](RaceFixture& f) { f.levelModel()->lutTextureBW.clear(); }, kNoLut},
+        MissingCase{"FadeGroupAndTexture",
+                    [](RaceFixture& f) {
+                      f.w.engine().Destroy(f.controls);
+                      f.levelModel()->lutTextureBW.clear();
+                    },
+                    kNoLut}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RaceEnd, PlayerEliminatedFreezesEveryoneAndShowsResultsHalfASecondLater) {
+  Make(T::Elimination);
+  f.StartAndRelease();
+  f.level()->GameOver();
+  EXPECT_TRUE(f.w.log().Contains("Player Eliminated! Game Over."));
+  EXPECT_TRUE(On(f.model->loseHeadingAi));
+  EXPECT_FALSE(On(f.model->successHeadingAi));
+  EXPECT_FALSE(f.playerController()->engineRunning());
+  CarController* ai = LevelController::CarControllerOf(f.opponent(1));
+  EXPECT_FALSE(ai->engineRunning());
+  EXPECT_FALSE(ai->enabled());
+  f.w.Run(0.45f);
+  EXPECT_FALSE(ResultsShown());
+  f.w.Run(0.1f);
+  EXPECT_TRUE(ResultsShown());
+  EXPECT_FALSE(On(f.model->raceCanvas));
+  EXPECT_FLOAT_EQ(f.w.engine().time().timeScale, 1.0f);
+}
+
+TEST_F(RaceEnd, PlayerEliminatedWithoutAFadeGroupStillSeesTheResults) {
+  Make(T::Elimination);
+  f.w.engine().Destroy(f.controls);
+  f.w.Frames(1);
+  f.level()->GameOver();
+  f.w.Run(0.6f);
+  EXPECT_TRUE(ResultsShown());
+}
+
+}  // namespace
+}  // namespace brim::racetest

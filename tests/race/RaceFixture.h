@@ -1,0 +1,312 @@
+#pragma once
+// A minimal race scene built in code, shared by every race test (the scene driver and race
+// rules tests, and the checkpoint, standings and finish-line tests): the race interface as
+// small stand-in objects with texts, car templates, and level templates made from JSON in
+// memory, so the real InitializeCar / InitializeLevel paths build them.
+//
+//   RaceFixture f;                       // or derive a test fixture from RaceTest
+//   f.levels = {f.Level(LevelSpec{.type = LevelModel::LevelType::Timetrial})};
+//   f.Build();                           // scene objects; nothing has run yet
+//   f.w.prefs().SetInt("level", 0);
+//   f.Begin();                           // first frame: the driver's start-up
+//   f.PressStart(); f.RunUntilCountdownDone();
+//
+// Level templates may carry extra children and components (checkpoints, finish lines, a
+// position manager) through LevelSpec::extraChildren / extraComponents.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
+#include "platform/engine/SceneView.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "race/LevelModel.h"
+#include "race/PositionManager.h"
+#include "race/VehiclePosition.h"
+#include "support/TestWorld.h"
+
+namespace brim::racetest {
+
+using json = nlohmann::json;
+
+// Stands in for the story dialogue component; the driver only switches it off.
+class DialogueStandIn : public Component {
+  BRIM_COMPONENT(DialogueStandIn)
+};
+
+inline void RegisterRaceTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterGameComponents();
+  ComponentRegistry::Register<GamePlayModel>();
+  ComponentRegistry::Register<GamePlayController>();
+  ComponentRegistry::Register<LevelModel>();
+  ComponentRegistry::Register<LevelController>();
+  ComponentRegistry::Register<LevelController::FloatHolder>();
+  ComponentRegistry::Register<PositionManager>();
+  ComponentRegistry::Register<VehiclePosition>();
+  ComponentRegistry::Register<CarController>();
+  ComponentRegistry::Register<AIDriver>();
+  ComponentRegistry::Register<CarCamera>();
+}
+
+inline PrefabRef MakePrefab(const std::string& path, json doc) {
+  auto p = std::make_shared<Prefab>();
+  p->path = path;
+  p->doc = std::move(doc);
+  return p;
+}
+
+// A player car template: tag "Player", a car controller at `maxSpeed` km/h.
+inline json CarJson(const std::string& name, float maxSpeed, bool withPosition = false) {
+  json comps = json::array({{{"type", "CarController"}, {"isPlayer", true}, {"maxSpeed", maxSpeed}}});
+  if (withPosition) comps.push_back({{"type", "VehiclePosition"}, {"carType", "Player"}});
+  return {{"name", name}, {"tag", "Player"}, {"components", comps}};
+}
+
+struct LevelSpec {
+  LevelModel::LevelType type = LevelModel::LevelType::Sprint;
+  // Opponent object names ("Driver + Car"), each a car with an AI driver at opponentSpeed.
+  std::vector<std::string> opponents = {"Ace + Comet", "Blaze + Viper"};
+  float opponentSpeed = 200.0f;
+  bool driverOnChild = false;      // the AI driver sits on a child "Brain" of the car
+  bool vehiclePositions = false;   // opponents carry a VehiclePosition (AI)
+  bool positionManager = false;    // a PositionManager listing the opponents
+  json modelFields = json::object();  // extra LevelModel fields ("cash": 1000, ...)
+  json extraChildren = json::array();
+  json extraComponents = json::array();
+};
+
+inline json LevelJson(const LevelSpec& s) {
+  json opponents = json::array();
+  json aiRefs = json::array();
+  json pmCars = json::array({nullptr});
+  for (size_t i = 0; i < s.opponents.size(); ++i) {
+    json comps = json::array({{{"type", "CarController"}, {"maxSpeed", 400.0f}}});
+    json driver = {{"type", "AIDriver"}, {"maxSpeed", s.opponentSpeed}};
+    json children = json::array();
+    if (s.driverOnChild)
+      children.push_back({{"name", "Brain"}, {"components", json::array({driver})}});
+    else
+      comps.push_back(driver);
+    if (s.vehiclePositions) comps.push_back({{"type", "VehiclePosition"}, {"carType", "AI"}});
+    opponents.push_back({{"name", s.opponents[i]},
+                         {"transform", {{"position", {3.0 * (i + 1), 0, -5}}}},
+                         {"components", comps},
+                         {"children", children}});
+    aiRefs.push_back({{"ref", "./Opponents/" + s.opponents[i]}});
+    pmCars.push_back({{"ref", "./Opponents/" + s.opponents[i]}});
+  }
+  json model = {{"type", "LevelModel"},
+                {"leveltype", LevelModel::LevelTypeName(s.type)},
+                {"playerSpawnPoint", {{"ref", "./Spawn"}}},
+                {"racecouter", {{"ref", "./Counter"}}},
+                {"redLight", {{"ref", "./RedLight"}}},
+                {"greenLight", {{"ref", "./GreenLight"}}},
+                {"finishLineCam", {{"ref", "./FinishCam"}}},
+                {"aiCars", aiRefs},
+                {"aiName", json::array({"Ace", "Blaze"})},
+                {"aiVehicleName", json::array({"Comet", "Viper"})},
+                {"aiPoints", json::array({"1200", "900"})}};
+  for (auto& [k, v] : s.modelFields.items()) model[k] = v;
+  json comps = json::array({model, {{"type", "LevelController"}, {"levelModel", {{"ref", "."}}}}});
+  if (s.positionManager) comps.push_back({{"type", "PositionManager"}, {"cars", pmCars}});
+  for (auto& c : s.extraComponents) comps.push_back(c);
+  json children = json::array({
+      {{"name", "Spawn"}, {"transform", {{"position", {5, 0, 10}}, {"rotation", {0, 90, 0}}}}},
+      {{"name", "Counter"}, {"components", json::array({{{"type", "Text"}}})}},
+      {{"name", "RedLight"}},
+      {{"name", "GreenLight"}, {"active", false}},
+      {{"name", "FinishCam"}, {"active", false}},
+      {{"name", "Opponents"}, {"children", opponents}},
+  });
+  for (auto& c : s.extraChildren) children.push_back(c);
+  return {{"name", "Level"}, {"components", comps}, {"children", children}};
+}
+
+// The race scene: the scene driver, its configuration and every interface reference.
+struct RaceFixture {
+  TestWorld w;
+  // Filled by the test before Build(); Build() makes defaults when left empty.
+  std::vector<PrefabRef> cars;
+  std::vector<PrefabRef> levels;
+  std::vector<std::string> mapNames;
+  int resultRows = 6;
+
+  GamePlayModel* model = nullptr;
+  GamePlayController* driver = nullptr;
+  DialogueStandIn* dialogue = nullptr;
+  CarCamera* camera = nullptr;
+  ColorLookup* filterA = nullptr;  // on the camera object
+  ColorLookup* filterB = nullptr;  // on its child "Post"
+  CanvasGroup* controls = nullptr;
+
+  RaceFixture() { RegisterRaceTypes(); }
+
+  static PrefabRef Level(const LevelSpec& s, const std::string& path = "test/level.json") {
+    return MakePrefab(path, LevelJson(s));
+  }
+  static PrefabRef Car(const std::string& name, float maxSpeed, bool withPosition = false) {
+    return MakePrefab("test/" + name + ".json", CarJson(name, maxSpeed, withPosition));
+  }
+
+  GameObject* Obj(const std::string& name, GameObject* parent = nullptr, bool active = true) {
+    GameObject* o = w.Create(name, parent);
+    o->SetActive(active);
+    return o;
+  }
+  Text* Label(const std::string& name, GameObject* parent, bool active = true) {
+    return Obj(name, parent, active)->AddComponent<Text>();
+  }
+
+  void Build() {
+    if (cars.empty())
+      for (int i = 0; i < 5; ++i) cars.push_back(Car("Car" + std::to_string(i), 100.0f + 10.0f * i));
+    if (levels.empty()) levels.push_back(Level({}));
+    if (mapNames.empty())
+      for (size_t i = 0; i < levels.size(); ++i) mapNames.push_back("Map " + std::to_string(i));
+
+    w.engine().BeginBatch();
+    GameObject* root = Obj("GamePlay");
+    model = root->AddComponent<GamePlayModel>();
+    GamePlayModel& m = *model;
+    m.allCars = cars;
+    m.chapter1Levels = levels;
+    m.MapNames = mapNames;
+
+    m.audiolistnerTemp = Obj("AudioListenerTemp");
+    dialogue = Obj("Dialogue")->AddComponent<DialogueStandIn>();
+    m.dialogueSystem = Ref<Component>(dialogue);
+
+    GameObject* cam = Obj("RaceCamera");
+    camera = cam->AddComponent<CarCamera>();
+    filterA = cam->AddComponent<ColorLookup>();
+    filterB = Obj("Post", cam)->AddComponent<ColorLookup>();
+    m.raceCamera = cam;
+
+    GameObject* canvas = Obj("Canvas");
+    GameObject* rc = Obj("RaceCanvas", canvas);
+    controls = rc->AddComponent<CanvasGroup>();
+    controls->alpha = 0.0f;
+    controls->interactable = false;
+    m.raceCanvas = rc;
+    m.miniMap = Obj("MiniMapRoot", canvas, false);
+
+    GameObject* hud = Obj("HUD", canvas);
+    m.SpeedoMeter = Obj("SpeedoMeter", hud);
+    m.SpeedoMeter2 = Obj("SpeedoMeter2", hud);
+    m.LapTimer = Obj("LapTimer", hud);
+    m.MiniMap = Obj("MiniMap", hud);
+    m.PositionIndicator = Obj("PositionIndicator", hud);
+    m.positionTextObj = Obj("Position", hud);
+    m.positionText = Label("Text", m.positionTextObj.get());
+    m.lapRaceTextObj = Obj("Lap", hud);
+    m.lapRaceText = Label("Text", m.lapRaceTextObj.get());
+    m.timeTrailTimerText = Label("TimeTrialClock", hud, false)->gameObject();
+    m.eliminationText = Label("EliminationText", hud, false);
+
+    GameObject* lobby = Obj("Lobby", canvas);
+    m.raceLobbyUI = lobby;
+    m.mapNameTxt = Label("MapName", lobby);
+    m.loadingText = Label("Loading", lobby);
+    GameObject* ai = Obj("AI", lobby, false);
+    m.raceLobbyUIAI = ai;
+    for (int i = 0; i < 3; ++i) {
+      GameObject* row = Obj("Row" + std::to_string(i), ai);
+      m.aiPlayerLobbyDetailObj.emplace_back(row);
+      m.aiPlayerNameTxts.emplace_back(Label("Name", row));
+      m.aiPlayerVehicleTxts.emplace_back(Label("Vehicle", row));
+      m.aiPlayerPoints.emplace_back(Label("Points", row));
+    }
+    m.lapText = Label("Laps", ai);
+    m.weatherText = Label("Weather", ai);
+    m.cashText = Label("Cash", ai);
+    m.tokenText = Label("Tokens", ai);
+    GameObject* tt = Obj("TT", lobby, false);
+    m.raceLobbyUITT = tt;
+    m.timeTextTT = Label("Time", tt);
+    m.weatherTextTT = Label("Weather", tt);
+    m.cashTextTT = Label("Cash", tt);
+    m.tokenTextTT = Label("Tokens", tt);
+
+    GameObject* results = Obj("Results", canvas, false);
+    m.raceFinishedUi = results;
+    GameObject* rai = Obj("AI", results, false);
+    m.racefinishedUiAi = rai;
+    m.successHeadingAi = Obj("Win", rai, false);
+    m.loseHeadingAi = Obj("Lose", rai, false);
+    for (int i = 0; i < resultRows; ++i) {
+      GameObject* row = Obj("Row" + std::to_string(i), rai);
+      m.aiPlayerLobbyResultDetailObj.emplace_back(row);
+      m.finishedPlayerNameTxts.emplace_back(Label("Name", row));
+      m.finishedPlayerVehicleTxts.emplace_back(Label("Vehicle", row));
+      m.finishedPlayerStatusTxts.emplace_back(Label("Status", row));
+      m.finishedaiPlayerPoints.emplace_back(Label("Points", row));
+    }
+    m.finishedlapText = Label("Laps", rai);
+    m.finishedweatherText = Label("Weather", rai);
+    m.finishedcashText = Label("Cash", rai);
+    m.finishedtokenText = Label("Tokens", rai);
+    GameObject* rtt = Obj("TT", results, false);
+    m.racefinishedUiTT = rtt;
+    m.successHeadingTT = Obj("Win", rtt, false);
+    m.loseHeadingTT = Obj("Lose", rtt, false);
+    m.finishedtimeTextTT = Label("Time", rtt);
+    m.finishedweatherTextTT = Label("Weather", rtt);
+    m.finishedcashTextTT = Label("Cash", rtt);
+    m.finishedtokenTextTT = Label("Tokens", rtt);
+
+    driver = Obj("Driver")->AddComponent<GamePlayController>();
+    driver->gamePlayModel = model;
+    w.engine().EndBatch();
+  }
+
+  // The first frame: the driver's start-up sequence.
+  void Begin() { w.Frames(1); }
+
+  void PressStart() { driver->StartBtn(); }
+
+  LevelController* level() const { return LevelController::Instance; }
+  LevelModel* levelModel() const { return level() ? level()->levelModel.get() : nullptr; }
+  GameObject* playerCar() const { return model->CurrentPlayerCar.get(); }
+  CarController* playerController() const { return LevelController::CarControllerOf(playerCar()); }
+  GameObject* opponent(size_t i) const {
+    LevelModel* l = levelModel();
+    return l && i < l->aiCars.size() ? l->aiCars[i].get() : nullptr;
+  }
+  std::string Txt(const Ref<Text>& t) const { return t ? t->text() : "<none>"; }
+  std::string Clock() const {
+    Text* t = model->timeTrailTimerText ? model->timeTrailTimerText->GetComponent<Text>() : nullptr;
+    return t ? t->text() : "<none>";
+  }
+  Text* counter() const { return levelModel() ? levelModel()->racecouter.get() : nullptr; }
+
+  // Steps 1/60 s frames until the countdown label reads `text`; false after `maxSeconds`.
+  bool RunUntilCounter(const std::string& text, float maxSeconds = 10.0f) {
+    return w.engine().RunUntil([&] { return counter() && counter()->text() == text; }, maxSeconds);
+  }
+  // From the press of the start button to the cars' release (1 s after "GO").
+  void StartAndRelease() {
+    PressStart();
+    ASSERT_TRUE(RunUntilCounter("GO", 15.0f));
+    w.Run(1.1f);
+  }
+};
+
+// gtest fixture form.
+struct RaceTest : ::testing::Test, RaceFixture {};
+
+}  // namespace brim::racetest
