@@ -1,0 +1,41 @@
+#pragma once
+// Geometry on the GPU: one interleaved vertex buffer (position, normal, uv, colour) and an index
+// buffer, with a bounding sphere the renderer culls by.
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+
+#include "platform/render/MeshData.h"
+
+namespace brim {
+
+class Mesh {
+ public:
+  // Null with the reason when data is malformed (see MeshData::Validate).
+  static std::unique_ptr<Mesh> Create(const MeshData& data, std::string* error);
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  // Replaces the geometry (skid marks, a rebuilt track); keeps the old one on bad data.
+  bool Update(const MeshData& data, std::string* error);
+
+  unsigned vertexArray() const { return vao_; }
+  int indexCount() const { return indexCount_; }
+  unsigned indexType() const { return indexType_; }  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT
+  const glm::vec3& boundsCentre() const { return centre_; }
+  float boundsRadius() const { return radius_; }
+
+ private:
+  Mesh() = default;
+  unsigned vao_ = 0;
+  unsigned vbo_ = 0;
+  unsigned ibo_ = 0;
+  int indexCount_ = 0;
+  unsigned indexType_ = 0;
+  glm::vec3 centre_{0.0f};
+  float radius_ = 0.0f;
+};
+
+}  // namespace brim

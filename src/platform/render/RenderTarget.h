@@ -1,0 +1,36 @@
+#pragma once
+// Off-screen colour + depth surface: a second camera (the mini map) renders into it and the UI
+// shows its colour texture.
+#include <memory>
+#include <string>
+
+#include "platform/render/Texture.h"
+
+namespace brim {
+
+class RenderTarget {
+ public:
+  static std::unique_ptr<RenderTarget> Create(int width, int height, std::string* error);
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  // Keeps the same colour texture object, so images showing it need no update.
+  bool Resize(int width, int height, std::string* error);
+  // Binds for drawing and sets the viewport to the whole target.
+  void Bind() const;
+
+  const Texture& colour() const { return *colour_; }
+  unsigned framebuffer() const { return fbo_; }
+  int width() const { return colour_->width(); }
+  int height() const { return colour_->height(); }
+
+ private:
+  RenderTarget() = default;
+  bool Check(std::string* error) const;
+  unsigned fbo_ = 0;
+  unsigned depth_ = 0;
+  std::unique_ptr<Texture> colour_;
+};
+
+}  // namespace brim

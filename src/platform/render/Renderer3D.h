@@ -1,0 +1,128 @@
+#pragma once
+// Draws the 3D world: lit, fogged, optionally textured meshes. Draw() culls against the view
+// and records; EndFrame() groups by mesh and texture, uploads every model matrix in one
+// buffer and issues one instanced call per group, nearest group first so hidden pixels are
+// rejected before shading. Transparent draws (colour alpha < 1) go last, back to front,
+// without depth writes. Lighting and fog are per vertex (flat faces lose nothing by it).
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brim {
+
+class ColorLookupFilter;
+class Mesh;
+class RenderTarget;
+class ShaderProgram;
+class Texture;
+
+struct FrameParams {
+  glm::mat4 view{1.0f};
+  glm::mat4 projection{1.0f};
+  bool clearColourBuffer = true;  // depth is always cleared
+  glm::vec4 clearColour{0.55f, 0.70f, 0.85f, 1.0f};
+  glm::vec3 fogColour{0.55f, 0.70f, 0.85f};
+  float fogDensity = 0.0f;  // exponential-squared fog per metre; 0 = clear air
+  glm::vec3 lightDirection{-0.4f, -1.0f, -0.3f};  // the way the sunlight travels
+  glm::vec3 lightColour{1.0f};
+  glm::vec3 ambientColour{0.35f};
+  // Grades everything this pass draws, clear colour included, when the filter is active.
+  const ColorLookupFilter* colourFilter = nullptr;
+};
+
+struct Material {
+  glm::vec4 colour{1.0f};  // multiplies vertex colours and the texture; alpha < 1 = transparent
+  const Texture* texture = nullptr;
+  glm::vec2 uvOffset{0.0f};  // animate for a scrolling texture
+  glm::vec2 uvScale{1.0f};
+  bool unlit = false;  // ignores the light (signs, lamps, sky pieces); fog still applies
+};
+
+struct RenderStats {
+  int draws = 0;    // Draw() calls that survived culling
+  int culled = 0;   // Draw() calls outside the view
+  int batches = 0;  // GL draw calls issued
+};
+
+class Renderer3D {
+ public:
+  static std::unique_ptr<Renderer3D> Create(std::string* error);
+  ~Renderer3D();
+  Renderer3D(const Renderer3D&) = delete;
+  Renderer3D& operator=(const Renderer3D&) = delete;
+
+  // Onto the default framebuffer (the window's back buffer) of this pixel size.
+  void BeginFrame(const FrameParams& params, int width, int height);
+  // Into a render target (mini map camera, or the scene before the colour filter).
+  void BeginFrame(const FrameParams& params, const RenderTarget& target);
+  // mesh and texture must live until EndFrame().
+  void Draw(const Mesh& mesh, const glm::mat4& model, const Material& material);
+  void EndFrame();
+
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  struct Instance {
+    float model[16];
+    float colour[4];
+    float uv[4];      // offset xy, scale zw
+    float params[4];  // x: unlit
+  };
+  struct Item {
+    const Mesh* mesh;
+    unsigned texture;  // 0 = none
+    bool mirrored;
+    float depth;  // view distance along the camera axis
+    std::uint32_t instance;
+  };
+  struct Run {
+    size_t begin, end;  // into the item list
+    float depth;        // nearest item
+  };
+  // One program per kind, textured or not and graded or not: a skipped fetch still costs on
+  // llvmpipe. Index: textured + 2 * graded.
+  struct Program {
+    std::unique_ptr<ShaderProgram> shader;
+    int viewProj = -1, cameraPos = -1, toLight = -1, lightColour = -1, ambient = -1, fogColour = -1,
+        fogDensity = -1, blend = -1;
+  };
+
+  Renderer3D() = default;
+  void Begin(const FrameParams& params, unsigned framebuffer, int width, int height);
+  void CollectRuns(const std::vector<Item>& items, std::vector<Run>& runs) const;
+  void SetFrameUniforms(const Program& p) const;
+  void DrawRun(const std::vector<Item>& items, const Run& run, size_t firstInstance);
+
+  Program programs_[4];
+  unsigned instanceBuffer_ = 0;
+  size_t instanceCapacity_ = 0;
+
+  FrameParams params_;
+  unsigned framebuffer_ = 0;
+  int width_ = 0, height_ = 0;
+  bool inFrame_ = false;
+  bool warnedOutsideFrame_ = false;
+  bool graded_ = false;
+  glm::mat4 viewProj_{1.0f};
+  glm::vec4 planes_[6];
+  std::vector<Instance> instances_;
+  std::vector<Item> opaque_;
+  std::vector<Item> transparent_;
+  std::vector<Run> opaqueRuns_;
+  std::vector<Run> transparentRuns_;
+  std::vector<Instance> ordered_;
+  RenderStats stats_;
+  // Bound state during EndFrame, to skip redundant calls.
+  const Mesh* boundMesh_ = nullptr;
+  unsigned boundTexture_ = 0;
+  int boundProgram_ = -1;
+  bool boundMirrored_ = false;
+};
+
+}  // namespace brim

@@ -1,0 +1,351 @@
+#include "platform/render/UIRenderer.h"
+
+#include <epoxy/gl.h>
+#include <glm/common.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/engine/Log.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/ShaderProgram.h"
+#include "platform/render/Texture.h"
+
+namespace brim {
+namespace {
+constexpr int kShape = 0;
+constexpr int kImage = 1;
+constexpr int kGlyph = 2;
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColour;
+layout(location = 4) in vec4 aBorder;
+layout(location = 5) in vec4 aShape;
+layout(location = 6) in vec4 aFill;
+layout(location = 7) in float aKind;
+uniform vec2 uViewport;
+out vec2 vUv;
+out vec2 vLocal;
+flat out vec4 vColour;
+flat out vec4 vBorder;
+flat out vec4 vShape;
+flat out vec4 vFill;
+flat out vec2 vSweep;
+flat out vec2 vTexWeight;
+void main() {
+  vUv = aUv;
+  vLocal = aLocal;
+  vColour = aColour;
+  vBorder = aBorder;
+  vShape = aShape;
+  vFill = aFill;
+  // Where a radial fill ends: clockwise from 12 o'clock, y pointing down.
+  float end = 6.28318530718 * aFill.y;
+  vSweep = vec2(sin(end), -cos(end));
+  // How much the texel counts: shapes ignore it, images use all of it, glyphs only coverage.
+  vTexWeight = aKind > 1.5 ? vec2(0.0, 1.0) : vec2(aKind > 0.5 ? 1.0 : 0.0);
+  gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec2 vLocal;
+flat in vec4 vColour;
+flat in vec4 vBorder;
+flat in vec4 vShape;
+flat in vec4 vFill;
+flat in vec2 vSweep;
+flat in vec2 vTexWeight;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+// Written without branches or transcendental functions: a software rasteriser runs every path
+// for every pixel, so only cheap arithmetic is affordable over a 1280x720 HUD.
+void main() {
+  vec4 texel = texture(uTexture, vUv);
+  vec4 c = vColour * mix(vec4(1.0), texel, vTexWeight.xxxy);
+  // Signed distance to the rounded rectangle, in pixels (negative inside).
+  vec2 halfSize = vShape.xy;
+  float r = vShape.z;
+  vec2 q = abs(vLocal) - halfSize + r;
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  float cover = clamp(0.5 - d, 0.0, 1.0);
+  c = mix(vBorder, c, clamp(0.5 - (d + vShape.w), 0.0, 1.0));
+  // Fill: x = method (0 none, 1 horizontal, 2 vertical, 3 radial), y = amount, zw mirror the
+  // shape for reversed fills.
+  float method = vFill.x;
+  vec2 p = vLocal * vFill.zw;
+  bool across = method < 1.5;
+  float fromStart = across ? p.x + halfSize.x : halfSize.y - p.y;  // pixels from the start edge
+  float extent = across ? 2.0 * halfSize.x : 2.0 * halfSize.y;
+  float linear = clamp(vFill.y * extent - fromStart + 0.5, 0.0, 1.0);
+  // Radial: clockwise of the start ray (x >= 0) and anticlockwise of the end ray; past half a
+  // turn either one will do. Both are signed distances in pixels.
+  float afterStart = p.x;
+  float beforeEnd = p.x * vSweep.y - p.y * vSweep.x;
+  float sector = vFill.y > 0.5 ? max(afterStart, beforeEnd) : min(afterStart, beforeEnd);
+  float radial = clamp(sector + 0.5, 0.0, 1.0);
+  cover *= method < 0.5 ? 1.0 : (method > 2.5 ? radial : linear);
+  fragColour = vec4(c.rgb, c.a * cover);
+}
+)";
+
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+}  // namespace
+
+std::unique_ptr<UIRenderer> UIRenderer::Create(std::string* error) {
+  std::unique_ptr<UIRenderer> r(new UIRenderer());
+  r->shader_ = ShaderProgram::Create("UI", kVertex, kFragment, error);
+  if (!r->shader_) return nullptr;
+  r->uViewport_ = r->shader_->Uniform("uViewport");
+  r->shader_->Use();
+  glUniform1i(r->shader_->Uniform("uTexture"), 0);
+  glUseProgram(0);
+  // Plain shapes sample this, so a batch of them needs no texture of its own.
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  r->white_ = Texture::Create(1, 1, TextureFormat::Rgba8, white, TextureOptions{}, error);
+  if (!r->white_) return nullptr;
+
+  glGenVertexArrays(1, &r->vao_);
+  glGenBuffers(1, &r->vbo_);
+  glGenBuffers(1, &r->ibo_);
+  glBindVertexArray(r->vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, r->vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->ibo_);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  auto attrib = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, type, norm, stride, reinterpret_cast<void*>(offset));
+  };
+  attrib(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
+  attrib(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
+  attrib(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, localX));
+  attrib(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, colour));
+  attrib(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, border));
+  attrib(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, shape));
+  attrib(6, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, fill));
+  attrib(7, 1, GL_FLOAT, GL_FALSE, offsetof(Vertex, kind));
+  glBindVertexArray(0);
+  return r;
+}
+
+UIRenderer::~UIRenderer() {
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ibo_) glDeleteBuffers(1, &ibo_);
+}
+
+void UIRenderer::BeginFrame(int width, int height) { Begin(0, width, height); }
+
+void UIRenderer::BeginFrame(const RenderTarget& target) { Begin(target.framebuffer(), target.width(), target.height()); }
+
+void UIRenderer::Begin(unsigned framebuffer, int width, int height) {
+  if (inFrame_) Log::Warning("UIRenderer: BeginFrame without EndFrame; the earlier frame is dropped");
+  inFrame_ = true;
+  framebuffer_ = framebuffer;
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  vertices_.clear();
+  batches_.clear();
+  clips_.clear();
+  stats_ = {};
+}
+
+UIRenderer::Batch& UIRenderer::BatchFor(unsigned texture) {
+  const Clip clip = clips_.empty() ? Clip{} : clips_.back();
+  if (!batches_.empty()) {
+    Batch& b = batches_.back();
+    const bool sameClip = b.clip.on == clip.on &&
+                          (!clip.on || (b.clip.x == clip.x && b.clip.y == clip.y && b.clip.w == clip.w &&
+                                        b.clip.h == clip.h));
+    // Plain shapes ignore the texture, so they join any batch and any batch takes them.
+    if (sameClip && (texture == 0 || b.texture == 0 || b.texture == texture)) {
+      if (texture) b.texture = texture;
+      return b;
+    }
+  }
+  Batch b;
+  b.texture = texture;
+  b.clip = clip;
+  b.firstQuad = static_cast<int>(vertices_.size() / 4);
+  batches_.push_back(b);
+  return batches_.back();
+}
+
+void UIRenderer::AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style, int kind, unsigned texture) {
+  if (!inFrame_) {
+    if (!warnedOutsideFrame_) Log::Warning("UIRenderer: drawing outside BeginFrame/EndFrame is ignored");
+    warnedOutsideFrame_ = true;
+    return;
+  }
+  const float opacity = glm::clamp(style.opacity, 0.0f, 1.0f);
+  if (rect.w <= 0 || rect.h <= 0 || opacity <= 0 || (style.colour.a <= 0 && style.borderWidth <= 0)) return;
+  if (style.fill != FillMethod::None && style.fillAmount <= 0) return;
+  const Clip* clip = clips_.empty() ? nullptr : &clips_.back();
+  if (clip && (clip->w <= 0 || clip->h <= 0)) return;
+  Batch& batch = BatchFor(texture);
+  ++batch.quadCount;
+  ++stats_.quads;
+
+  const float hw = rect.w * 0.5f, hh = rect.h * 0.5f;
+  const glm::vec2 centre = rect.centre();
+  const float c = std::cos(style.rotation), s = std::sin(style.rotation);
+  const float radius = glm::clamp(style.cornerRadius, 0.0f, std::min(hw, hh));
+  const std::uint8_t colour[4] = {ToByte(style.colour.r), ToByte(style.colour.g), ToByte(style.colour.b),
+                                  ToByte(style.colour.a * opacity)};
+  // Without a border the border colour is the fill's, so anti-aliased edges do not darken.
+  const glm::vec4& edge = style.borderWidth > 0 ? style.borderColour : style.colour;
+  const std::uint8_t border[4] = {ToByte(edge.r), ToByte(edge.g), ToByte(edge.b), ToByte(edge.a * opacity)};
+  // A reversed fill is the same fill on the mirrored shape: right to left, top down, anticlockwise.
+  const bool reversed = style.fillReversed && style.fill != FillMethod::None;
+  const float mirrorX = reversed && style.fill != FillMethod::Vertical ? -1.0f : 1.0f;
+  const float mirrorY = reversed && style.fill == FillMethod::Vertical ? -1.0f : 1.0f;
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& k : corners) {
+    Vertex v;
+    v.localX = k[0] * hw;
+    v.localY = k[1] * hh;
+    // Clockwise on screen is a positive angle with y pointing down.
+    v.x = centre.x + v.localX * c - v.localY * s;
+    v.y = centre.y + v.localX * s + v.localY * c;
+    v.u = uv.x + (k[0] > 0 ? uv.w : 0.0f);
+    v.v = uv.y + (k[1] > 0 ? uv.h : 0.0f);
+    std::copy_n(colour, 4, v.colour);
+    std::copy_n(border, 4, v.border);
+    v.shape[0] = hw;
+    v.shape[1] = hh;
+    v.shape[2] = radius;
+    v.shape[3] = std::max(style.borderWidth, 0.0f);
+    v.fill[0] = static_cast<float>(static_cast<int>(style.fill));
+    v.fill[1] = style.fill == FillMethod::None ? 1.0f : glm::clamp(style.fillAmount, 0.0f, 1.0f);
+    v.fill[2] = mirrorX;
+    v.fill[3] = mirrorY;
+    v.kind = static_cast<float>(kind);
+    vertices_.push_back(v);
+  }
+}
+
+void UIRenderer::DrawRect(const Rect& rect, const UIStyle& style) { AddQuad(rect, {0, 0, 1, 1}, style, kShape, 0); }
+
+void UIRenderer::DrawCircle(glm::vec2 centre, float radius, const UIStyle& style) {
+  UIStyle round = style;
+  round.cornerRadius = radius;
+  AddQuad({centre.x - radius, centre.y - radius, radius * 2, radius * 2}, {0, 0, 1, 1}, round, kShape, 0);
+}
+
+void UIRenderer::DrawImage(const Texture& texture, const Rect& rect, const UIStyle& style, const Rect& uv) {
+  Rect src = uv;
+  if (texture.bottomUp()) src = {uv.x, 1.0f - uv.y, uv.w, -uv.h};
+  AddQuad(rect, src, style, kImage, texture.id());
+}
+
+void UIRenderer::DrawText(Font& font, const std::vector<TextRun>& runs, const Rect& rect, const TextStyle& style) {
+  if (style.opacity <= 0) return;
+  glyphScratch_.clear();
+  font.Layout(runs, rect, style, glyphScratch_);
+  UIStyle glyphStyle;
+  for (const GlyphQuad& g : glyphScratch_) {
+    glyphStyle.colour = g.colour;
+    AddQuad(g.screen, g.uv, glyphStyle, kGlyph, g.page->id());
+  }
+}
+
+void UIRenderer::DrawText(Font& font, std::string_view utf8, const Rect& rect, const TextStyle& style,
+                          const glm::vec4& colour) {
+  DrawText(font, {TextRun{std::string(utf8), colour}}, rect, style);
+}
+
+void UIRenderer::PushScissor(const Rect& rect) {
+  Clip c;
+  c.on = true;
+  c.x = static_cast<int>(std::floor(rect.x));
+  c.y = static_cast<int>(std::floor(rect.y));
+  int right = static_cast<int>(std::ceil(rect.x + rect.w));
+  int bottom = static_cast<int>(std::ceil(rect.y + rect.h));
+  if (!clips_.empty()) {
+    const Clip& p = clips_.back();
+    c.x = std::max(c.x, p.x);
+    c.y = std::max(c.y, p.y);
+    right = std::min(right, p.x + p.w);
+    bottom = std::min(bottom, p.y + p.h);
+  }
+  c.w = std::max(right - c.x, 0);
+  c.h = std::max(bottom - c.y, 0);
+  clips_.push_back(c);
+}
+
+void UIRenderer::PopScissor() {
+  if (clips_.empty()) {
+    Log::Warning("UIRenderer: PopScissor without PushScissor");
+    return;
+  }
+  clips_.pop_back();
+}
+
+void UIRenderer::EndFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  if (!clips_.empty()) Log::Warning("UIRenderer: {} scissor push(es) left open at EndFrame", clips_.size());
+  if (vertices_.empty()) return;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  shader_->Use();
+  glUniform2f(uViewport_, static_cast<float>(width_), static_cast<float>(height_));
+  glBindVertexArray(vao_);
+
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (bytes > vertexCapacity_) vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+
+  const int quads = static_cast<int>(vertices_.size() / 4);
+  if (quads > indexQuads_) {
+    indexQuads_ = std::max(quads, std::max(indexQuads_ * 2, 1024));
+    std::vector<std::uint32_t> idx(static_cast<size_t>(indexQuads_) * 6);
+    for (int q = 0; q < indexQuads_; ++q) {
+      const auto b = static_cast<std::uint32_t>(q * 4);
+      const std::uint32_t quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+      std::copy_n(quad, 6, idx.begin() + static_cast<std::ptrdiff_t>(q) * 6);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  }
+
+  glActiveTexture(GL_TEXTURE0);
+  unsigned bound = 0;
+  bool scissorOn = false;
+  for (const Batch& b : batches_) {
+    if (b.quadCount == 0) continue;
+    const unsigned texture = b.texture ? b.texture : white_->id();
+    if (texture != bound) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      bound = texture;
+    }
+    if (b.clip.on) {
+      if (!scissorOn) glEnable(GL_SCISSOR_TEST);
+      scissorOn = true;
+      glScissor(b.clip.x, height_ - (b.clip.y + b.clip.h), b.clip.w, b.clip.h);
+    } else if (scissorOn) {
+      glDisable(GL_SCISSOR_TEST);
+      scissorOn = false;
+    }
+    glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
+    ++stats_.batches;
+  }
+  if (scissorOn) glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+}  // namespace brim

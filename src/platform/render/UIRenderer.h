@@ -1,0 +1,120 @@
+#pragma once
+// 2D drawing over the 3D scene in pixels (top-left origin): rounded panels, circles, bars with
+// a fill amount, images (render targets included) and text. Shapes are computed per pixel
+// from a distance function, so any corner radius costs the same and edges are smooth.
+// Draws are recorded and flushed at EndFrame in call order, in as few GL calls as the
+// textures allow: plain shapes never break a batch, a change of image or glyph page does.
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/Font.h"
+#include "platform/render/Rect.h"
+
+namespace brim {
+
+class RenderTarget;
+class ShaderProgram;
+class Texture;
+
+enum class FillMethod {
+  None,
+  Horizontal,  // grows from the left (from the right when reversed)
+  Vertical,    // grows from the bottom (from the top when reversed)
+  Radial,      // sweeps clockwise from 12 o'clock (anticlockwise when reversed)
+};
+
+struct UIStyle {
+  glm::vec4 colour{1.0f};  // tints images
+  float opacity = 1.0f;
+  float cornerRadius = 0.0f;  // pixels; clamped to half the shorter side
+  float borderWidth = 0.0f;   // an inner outline, pixels
+  glm::vec4 borderColour{0.0f, 0.0f, 0.0f, 1.0f};
+  FillMethod fill = FillMethod::None;
+  float fillAmount = 1.0f;
+  bool fillReversed = false;
+  float rotation = 0.0f;  // radians, clockwise on screen, about the rect's centre
+};
+
+struct UIStats {
+  int quads = 0;
+  int batches = 0;
+};
+
+class UIRenderer {
+ public:
+  static std::unique_ptr<UIRenderer> Create(std::string* error);
+  ~UIRenderer();
+  UIRenderer(const UIRenderer&) = delete;
+  UIRenderer& operator=(const UIRenderer&) = delete;
+
+  // Onto the default framebuffer of this pixel size, or into a render target.
+  void BeginFrame(int width, int height);
+  void BeginFrame(const RenderTarget& target);
+  void EndFrame();
+
+  void DrawRect(const Rect& rect, const UIStyle& style);
+  void DrawCircle(glm::vec2 centre, float radius, const UIStyle& style);
+  // uv picks part of the texture (0..1, v down); render targets show upright either way.
+  // texture must live until EndFrame().
+  void DrawImage(const Texture& texture, const Rect& rect, const UIStyle& style, const Rect& uv = {0, 0, 1, 1});
+  void DrawText(Font& font, const std::vector<TextRun>& runs, const Rect& rect, const TextStyle& style);
+  void DrawText(Font& font, std::string_view utf8, const Rect& rect, const TextStyle& style,
+                const glm::vec4& colour);
+
+  // Clips later draws to rect (intersected with the current clip) until the matching pop.
+  void PushScissor(const Rect& rect);
+  void PopScissor();
+
+  const UIStats& stats() const { return stats_; }
+
+ private:
+  struct Vertex {
+    float x, y, u, v;
+    float localX, localY;  // from the rect's centre, unrotated
+    std::uint8_t colour[4];
+    std::uint8_t border[4];
+    float shape[4];  // half width, half height, corner radius, border width
+    float fill[4];   // method, amount, mirror x, mirror y
+    float kind;      // 0 shape, 1 image, 2 glyph
+  };
+  struct Clip {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;  // pixels, top-left origin
+  };
+  struct Batch {
+    unsigned texture = 0;  // 0: plain shapes only so far
+    Clip clip;
+    int firstQuad = 0;
+    int quadCount = 0;
+  };
+
+  UIRenderer() = default;
+  void Begin(unsigned framebuffer, int width, int height);
+  void AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style, int kind, unsigned texture);
+  Batch& BatchFor(unsigned texture);
+
+  std::unique_ptr<ShaderProgram> shader_;
+  std::unique_ptr<Texture> white_;
+  unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+  size_t vertexCapacity_ = 0;
+  int indexQuads_ = 0;
+  int uViewport_ = -1;
+
+  unsigned framebuffer_ = 0;
+  int width_ = 0, height_ = 0;
+  bool inFrame_ = false;
+  bool warnedOutsideFrame_ = false;
+  std::vector<Vertex> vertices_;
+  std::vector<Batch> batches_;
+  std::vector<Clip> clips_;
+  std::vector<GlyphQuad> glyphScratch_;
+  UIStats stats_;
+};
+
+}  // namespace brim

@@ -1,0 +1,137 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "platform/engine/Log.h"
+
+namespace brim {
+namespace {
+constexpr const char* kAdvice =
+    ". Use --headless to run without a window, or run under xvfb-run -a for a virtual display.";
+
+void Fail(std::string* error, const std::string& reason) {
+  if (error) *error = "Cannot open the game window: " + reason + kAdvice;
+}
+
+// SDL quietly falls back to its invisible drivers when no display answers; a player would get
+// a game nobody can see, so that only counts when the driver was named on purpose.
+bool DriverWasAskedFor(const char* driver) {
+  const char* env = SDL_getenv("SDL_VIDEODRIVER");
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return (env && std::strstr(env, driver)) || (hint && std::strstr(hint, driver));
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+  std::unique_ptr<Window> w(new Window());
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      Fail(error, std::string("no video device (") + SDL_GetError() + ")");
+      return nullptr;
+    }
+    w->ownsVideo_ = true;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string driverName = driver ? driver : "";
+  if ((driverName == "offscreen" || driverName == "dummy") && !DriverWasAskedFor(driverName.c_str())) {
+    Fail(error, "no display found (SDL fell back to its \"" + driverName + "\" driver)");
+    return nullptr;  // the destructor shuts SDL video down again
+  }
+
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  if (options.msaaSamples > 0) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.msaaSamples);
+  }
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  const int width = options.width > 0 ? options.width : 1280;
+  const int height = options.height > 0 ? options.height : 720;
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                flags);
+  if (!w->window_) {
+    Fail(error, std::string("no window (") + SDL_GetError() + ")");
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    Fail(error, std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+    return nullptr;
+  }
+  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+    const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    Fail(error, std::string("OpenGL 3.3 core is needed, the driver offers ") + (v ? v : "unknown"));
+    return nullptr;
+  }
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  w->glVersion_ = version ? version : "";
+  w->glRenderer_ = renderer ? renderer : "";
+  w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  Log::Info("Window {}x{} on {} ({}, OpenGL {}){}", width, height, w->glRenderer_, driverName, w->glVersion_,
+            w->vsync_ ? ", vsync" : "");
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::width() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w;
+}
+
+int Window::height() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return h;
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+bool Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning("Cannot switch fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace brim

@@ -1,0 +1,60 @@
+#pragma once
+// The game window and its OpenGL 3.3 core context. Events are the app's business: it polls
+// SDL itself and asks the window only for what it needs (size, fullscreen, swap).
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace brim {
+
+struct WindowOptions {
+  std::string title = "Brimvolt";
+  int width = 1280;
+  int height = 720;
+  bool resizable = true;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool hidden = false;
+  int msaaSamples = 0;  // 0 = off; costly on software rasterisers
+};
+
+class Window {
+ public:
+  // Returns null, with a message that names --headless and xvfb-run, when there is no display
+  // or no OpenGL 3.3 core. Brings up SDL video itself when the app has not.
+  // A fallback to SDL's "offscreen" or "dummy" driver counts as "no display" unless that driver
+  // was asked for by name (SDL_VIDEODRIVER), as tests and benchmarks do.
+  static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error);
+  // Every GL object (meshes, textures, renderers) must be gone before the window is.
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* sdl() const { return window_; }
+  // Window size in screen coordinates (what mouse events use).
+  int width() const;
+  int height() const;
+  // Framebuffer size in pixels; differs from width()/height() on high-density screens.
+  int drawableWidth() const;
+  int drawableHeight() const;
+
+  bool SetFullscreen(bool on);
+  bool fullscreen() const;
+  bool vsync() const { return vsync_; }
+  void Swap();
+
+  const std::string& glVersion() const { return glVersion_; }
+  const std::string& glRenderer() const { return glRenderer_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool ownsVideo_ = false;
+  bool vsync_ = false;
+  std::string glVersion_;
+  std::string glRenderer_;
+};
+
+}  // namespace brim

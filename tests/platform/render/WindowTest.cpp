@@ -1,0 +1,98 @@
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include "platform/render/Window.h"
+#include "RenderFixture.h"
+
+// Under a real X server SDL talks to D-Bus, whose library keeps a buffer until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace brim::test {
+namespace {
+
+WindowOptions Small() {
+  WindowOptions o;
+  o.width = 200;
+  o.height = 150;
+  o.vsync = false;
+  return o;
+}
+
+TEST(WindowTest, OffscreenDriverGivesACoreContextOfTheAskedSize) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  std::string error;
+  auto w = Window::Create(Small(), &error);
+  if (!w) GTEST_SKIP() << error;
+  PinLoadedLibraries();
+  EXPECT_EQ(w->width(), 200);
+  EXPECT_EQ(w->height(), 150);
+  EXPECT_EQ(w->drawableWidth(), 200);
+  EXPECT_EQ(w->drawableHeight(), 150);
+  EXPECT_TRUE(epoxy_is_desktop_gl());
+  EXPECT_GE(epoxy_gl_version(), 33);
+  GLint profile = 0;
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+  EXPECT_FALSE(w->fullscreen());
+  EXPECT_NE(w->sdl(), nullptr);
+  w->Swap();
+}
+
+TEST(WindowTest, FullscreenTogglesBothWays) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  std::string error;
+  auto w = Window::Create(Small(), &error);
+  if (!w) GTEST_SKIP() << error;
+  PinLoadedLibraries();
+  ASSERT_TRUE(w->SetFullscreen(true));
+  EXPECT_TRUE(w->fullscreen());
+  ASSERT_TRUE(w->SetFullscreen(false));
+  EXPECT_FALSE(w->fullscreen());
+}
+
+TEST(WindowTest, ClosingTheWindowShutsDownTheVideoItStarted) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+  std::string error;
+  auto w = Window::Create(Small(), &error);
+  if (!w) GTEST_SKIP() << error;
+  PinLoadedLibraries();
+  w.reset();
+  // Otherwise a second window (after a failed one, or in the next test) would reuse stale state.
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+}
+
+struct NoDisplayCase {
+  const char* name;
+  const char* driver;  // SDL_VIDEODRIVER; null = unset
+  const char* mention;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowNoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WindowNoDisplayTest, FailsWithAdviceInsteadOfCrashing) {
+  const NoDisplayCase& c = GetParam();
+  ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "another window is still open";
+  ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  std::string error;
+  auto w = Window::Create(Small(), &error);
+  if (w && !c.driver) GTEST_SKIP() << "SDL found a real screen without a display server here";
+  ASSERT_EQ(w, nullptr);
+  EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+  EXPECT_NE(error.find("xvfb-run"), std::string::npos) << error;
+  EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowNoDisplayTest,
+                         ::testing::Values(NoDisplayCase{"BogusDriver", "nonexistent", "nonexistent"},
+                                           NoDisplayCase{"NoDisplaySilentFallback", nullptr, "no display"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brim::test
