@@ -1,0 +1,250 @@
+#include "platform/vehicle/AIDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/RacingLine.h"
+
+namespace brim {
+namespace {
+constexpr float kGravity = 9.81f;
+constexpr float kKmh = 3.6f;
+constexpr float kEdgeMargin = 1.8f;  // keep the car's centre this far inside the road edge
+}  // namespace
+
+void AIDriver::Describe(Fields& f) {
+  f.Field("racingLine", racingLine);
+  f.Field("maxSpeed", maxSpeed);
+  f.Field("speedLimit", speedLimit);
+  f.Field("stopAfterLap", stopAfterLap);
+  f.Field("stopLap", stopLap);
+  f.Field("laneOffset", laneOffset);
+  f.Field("cornerGrip", cornerGrip);
+  f.Field("brakeDecel", brakeDecel);
+  f.Field("lookAheadMin", lookAheadMin);
+  f.Field("lookAheadTime", lookAheadTime);
+  f.Field("recoverAfter", recoverAfter);
+}
+
+CarController* AIDriver::car() const { return car_.get(); }
+
+void AIDriver::Awake() { car_ = Ref<CarController>(gameObject()->GetComponent<CarController>()); }
+
+void AIDriver::OnEnable() {
+  if (!car_) car_ = Ref<CarController>(gameObject()->GetComponent<CarController>());
+}
+
+void AIDriver::OnDisable() {
+  if (CarController* c = car_.get()) c->ReleaseInputOverride();
+}
+
+RacingLine* AIDriver::Line() {
+  if (!racingLine) {
+    if (RacingLine* l = engine().FindObjectOfType<RacingLine>()) racingLine = Ref<RacingLine>(l);
+  }
+  RacingLine* l = racingLine.get();
+  return l && l->valid() ? l : nullptr;
+}
+
+void AIDriver::ResetProgress() { tracking_ = false; }
+
+void AIDriver::FixedUpdate() {
+  CarController* c = car_.get();
+  if (!c) {
+    car_ = Ref<CarController>(gameObject()->GetComponent<CarController>());
+    c = car_.get();
+    if (!c) return;
+  }
+  if (!Line()) return;
+  const float dt = engine().time().fixedDeltaTime;
+  Track(dt);
+  Decide(dt);
+}
+
+void AIDriver::Track(float) {
+  RacingLine* line = Line();
+  const float L = line->length();
+  float lat = 0.0f;
+  const float s = line->Project(transform().position(), tracking_ ? s_ : -1.0f, &lat);
+  if (!tracking_) {
+    tracking_ = true;
+    progress_ = line->closed() && s > L * 0.5f ? s - L : s;
+    laps_ = 0;
+    finished_ = false;
+  } else {
+    float ds = s - s_;
+    if (line->closed()) {
+      if (ds < -L * 0.5f) ds += L;
+      if (ds > L * 0.5f) ds -= L;
+    }
+    progress_ += ds;
+  }
+  s_ = s;
+  lateral_ = lat;
+  if (line->closed()) {
+    laps_ = L > 0.0f ? std::max(0, static_cast<int>(std::floor(progress_ / L))) : 0;
+  } else {
+    laps_ = progress_ >= L - 2.0f ? 1 : 0;
+  }
+  if (stopAfterLap && laps_ >= stopLap) finished_ = true;
+}
+
+float AIDriver::AvoidanceOffset(float& speedCap, float dt) {
+  RacingLine* line = Line();
+  CarController* self = car_.get();
+  const glm::vec3 pos = transform().position();
+  const glm::vec3 fwd = transform().forward();
+  const glm::vec3 right = glm::normalize(glm::cross(fwd, transform().up()));
+  const float v = self->rigidbody() ? glm::dot(self->rigidbody()->velocity(), fwd) : 0.0f;
+  const float half = line->width() * 0.5f - kEdgeMargin;
+
+  const CarController* ahead = nullptr;
+  float bestZ = std::numeric_limits<float>::max(), aheadX = 0.0f, aheadV = 0.0f;
+  float nudge = 0.0f;  // away from a car alongside
+  for (const CarController* o : CarController::All()) {
+    if (o == self || !o->gameObject() || &o->gameObject()->scene() != &scene() ||
+        !o->gameObject()->activeInHierarchy())
+      continue;
+    const glm::vec3 d = o->gameObject()->transform().position() - pos;
+    const float z = glm::dot(d, fwd);
+    const float x = glm::dot(d, right);
+    if (z > -4.5f && z < 4.5f && std::fabs(x) < 3.0f) nudge += (x > 0.0f ? -1.0f : 1.0f) * (3.0f - std::fabs(x));
+    if (z < 1.0f || z > 30.0f || std::fabs(x) > 4.0f) continue;
+    const float ov = o->rigidbody() ? glm::dot(o->rigidbody()->velocity(), fwd) : 0.0f;
+    if (v - ov < 0.5f && z > 8.0f) continue;  // not catching it
+    if (z < bestZ) {
+      bestZ = z;
+      ahead = o;
+      aheadX = x;
+      aheadV = ov;
+    }
+  }
+  float want = 0.0f;
+  if (ahead) {
+    const float otherLat = lateral_ + aheadX;
+    const float left = otherLat - 3.4f, rightSide = otherLat + 3.4f;
+    // Pass on the side with room, preferring the side we already lean to.
+    const bool leftFits = left >= -half, rightFits = rightSide <= half;
+    float pick;
+    if (leftFits && rightFits) pick = aheadX > 0.0f ? left : rightSide;
+    else if (leftFits) pick = left;
+    else if (rightFits) pick = rightSide;
+    else pick = lateral_;
+    want = pick - laneOffset;
+    // Until there is room beside it, follow at a distance.
+    if (std::fabs(aheadX) < 2.4f && bestZ < 25.0f)
+      speedCap = std::min(speedCap, std::max(aheadV + (bestZ - 7.0f) * 0.35f, 0.0f));
+  }
+  want += nudge;
+  const float rate = 2.5f * dt;
+  avoid_ += std::clamp(want - avoid_, -rate, rate);
+  return avoid_;
+}
+
+void AIDriver::Decide(float dt) {
+  CarController* c = car_.get();
+  RacingLine* line = Line();
+  if (speedLimit) c->maxSpeed = maxSpeed;
+  const float vMax = std::max(c->maxSpeed, 1.0f) / kKmh;
+  const float grip = c->grip * kGravity * cornerGrip;
+  if (grip != profileGrip_ || vMax != profileCap_ || brakeDecel != profileBrake_ || profileGeom_ != line->geometry()) {
+    profile_ = line->SpeedProfile(grip, brakeDecel, vMax);
+    profileGrip_ = grip;
+    profileCap_ = vMax;
+    profileBrake_ = brakeDecel;
+    profileGeom_ = line->geometry();
+  }
+
+  const glm::vec3 pos = transform().position();
+  const glm::vec3 fwd = transform().forward();
+  const glm::vec3 up = transform().up();
+  const glm::vec3 right = glm::normalize(glm::cross(fwd, up));
+  Rigidbody* rb = c->rigidbody();
+  const glm::vec3 vel = rb ? rb->velocity() : glm::vec3(0.0f);
+  const float v = glm::dot(vel, fwd);
+  const float speed = glm::length(vel);
+
+  float speedCap = std::numeric_limits<float>::max();
+  const float half = line->width() * 0.5f - kEdgeMargin;
+  const float offset = std::clamp(laneOffset + AvoidanceOffset(speedCap, dt), -half, half);
+
+  const float look = lookAheadMin + lookAheadTime * std::max(v, 0.0f);
+  const glm::vec3 target = line->PointAt(s_ + look, offset);
+  const glm::vec3 d = target - pos;
+  const float x = glm::dot(d, right), z = glm::dot(d, fwd);
+  float steer;
+  if (z <= 0.5f) {
+    steer = x >= 0.0f ? 1.0f : -1.0f;
+  } else {
+    const float k = 2.0f * x / (x * x + z * z);
+    const float angle = std::atan(c->wheelBase * k);
+    const float maxA = glm::radians(std::max(c->MaxSteerAngleAt(v * kKmh), 1.0f));
+    steer = std::clamp(angle / maxA, -1.0f, 1.0f);
+  }
+
+  float vt = std::min(line->ProfileAt(profile_, s_ + 2.0f), speedCap);
+  CarInputs in;
+  in.steer = steer;
+  if (finished_) {
+    // Brake while rolling, then the handbrake holds it (the brake alone would reverse).
+    in.brake = v > 1.5f ? 1.0f : 0.0f;
+    in.handbrake = 1.0f;
+    vt = 0.0f;
+  } else {
+    const float err = vt - v;
+    if (err > 0.0f) in.throttle = std::clamp(err * 0.8f, 0.0f, 1.0f);
+    else if (err < -0.5f && v > 1.5f) in.brake = std::clamp(-err * 0.35f, 0.0f, 1.0f);
+  }
+  targetKmh_ = vt * kKmh;
+  c->SetInputOverride(in);
+
+  // Recovery: only while the car could move and is meant to.
+  const bool wantsToMove = !finished_ && c->canBeControlled() && vt > 3.0f;
+  stuckTime_ = wantsToMove && speed < 1.5f ? stuckTime_ + dt : 0.0f;
+  offRoadTime_ = std::fabs(lateral_) > line->width() * 0.5f + 1.5f ? offRoadTime_ + dt : 0.0f;
+  flippedTime_ = up.y < 0.3f ? flippedTime_ + dt : 0.0f;
+  if (stuckTime_ > recoverAfter) Recover("stuck");
+  else if (offRoadTime_ > recoverAfter) Recover("off the road");
+  else if (flippedTime_ > recoverAfter) Recover("upside down");
+}
+
+void AIDriver::Recover() { Recover("reset"); }
+
+void AIDriver::Recover(const char* why) {
+  RacingLine* line = Line();
+  CarController* c = car_.get();
+  Rigidbody* rb = c ? c->rigidbody() : nullptr;
+  if (!line || !rb) return;
+  const float half = line->width() * 0.5f - kEdgeMargin;
+  // Of a few spots across the road, the one farthest from the other cars.
+  float best = std::clamp(laneOffset, -half, half), bestGap = -1.0f;
+  for (float lat : {std::clamp(laneOffset, -half, half), 0.0f, -half * 0.6f, half * 0.6f}) {
+    const glm::vec3 p = line->PointAt(s_, lat);
+    float gap = std::numeric_limits<float>::max();
+    for (const CarController* o : CarController::All()) {
+      if (o == c || !o->gameObject() || &o->gameObject()->scene() != &scene() || !o->gameObject()->activeInHierarchy())
+        continue;
+      gap = std::min(gap, glm::length(o->gameObject()->transform().position() - p));
+    }
+    if (gap > bestGap + 0.5f) {
+      bestGap = gap;
+      best = lat;
+    }
+  }
+  glm::vec3 pos;
+  glm::quat rot;
+  line->CarPose(s_, best, pos, rot);
+  rb->Teleport(pos + (rot * glm::vec3(0, 1, 0)) * 0.05f, rot);
+  stuckTime_ = offRoadTime_ = flippedTime_ = 0.0f;
+  avoid_ = 0.0f;
+  ++recoveries_;
+  Log::Info("{} put back on the racing line at {:.0f} m ({})", gameObject()->name, s_, why);
+}
+
+}  // namespace brim

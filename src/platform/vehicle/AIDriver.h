@@ -1,0 +1,77 @@
+#pragma once
+// Drives its car (the CarController on the same object) along the racing line through the
+// car's input override: pure pursuit for steering, a speed profile from the curvature ahead
+// for throttle and brake, a sidestep around a slower car ahead, and recovery — after
+// `recoverAfter` seconds stuck, off the road or on its roof the car is put back on the line.
+//
+// Its own lap counter counts crossings of the line's start (s = 0) going forward; a car that
+// starts just behind the line completes lap 1 one full lap after crossing it first.
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+namespace brim {
+
+class CarController;
+class RacingLine;
+
+class AIDriver : public Component {
+  BRIM_COMPONENT(AIDriver)
+
+ public:
+  Ref<RacingLine> racingLine;  // null: the first racing line in the scene
+  float maxSpeed = 200.0f;     // km/h; with speedLimit on it becomes the car's cap
+  bool speedLimit = false;
+  bool stopAfterLap = false;
+  int stopLap = 3;
+  float laneOffset = 0.0f;      // preferred metres right of the line
+  float cornerGrip = 0.72f;     // share of the tyres' grip used for cornering
+  float brakeDecel = 6.0f;      // m/s² planned for braking ahead of corners
+  float lookAheadMin = 7.0f;    // metres
+  float lookAheadTime = 0.55f;  // seconds of travel added to the look-ahead
+  float recoverAfter = 3.0f;    // seconds
+
+  void Describe(Fields& f) override;
+
+  int lapsCompleted() const { return laps_; }
+  // Distance driven along the line since the start line, negative before crossing it.
+  float progress() const { return progress_; }
+  float trackPosition() const { return s_; }
+  float lateralOffset() const { return lateral_; }
+  bool stoppedAfterLap() const { return finished_; }
+  int recoveries() const { return recoveries_; }
+  float targetSpeed() const { return targetKmh_; }  // km/h, latest decision
+  CarController* car() const;
+  // Puts the car back on the line at its present position along it, stopped.
+  void Recover();
+  void Recover(const char* why);
+  // Restarts lap counting from where the car is now.
+  void ResetProgress();
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void FixedUpdate() override;
+
+ private:
+  RacingLine* Line();
+  void Track(float dt);
+  void Decide(float dt);
+  float AvoidanceOffset(float& speedCap, float dt);
+
+  Ref<CarController> car_;
+  std::vector<float> profile_;
+  float profileGrip_ = -1.0f, profileCap_ = -1.0f, profileBrake_ = -1.0f;
+  const void* profileGeom_ = nullptr;
+  bool tracking_ = false;
+  float s_ = 0.0f, lateral_ = 0.0f, progress_ = 0.0f;
+  int laps_ = 0;
+  bool finished_ = false;
+  float avoid_ = 0.0f;
+  float stuckTime_ = 0.0f, offRoadTime_ = 0.0f, flippedTime_ = 0.0f;
+  int recoveries_ = 0;
+  float targetKmh_ = 0.0f;
+};
+
+}  // namespace brim

@@ -1,0 +1,431 @@
+#include "platform/vehicle/CarController.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/InputManager.h"
+
+namespace brim {
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kKmh = 3.6f;
+
+btVector3 Bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+// Wheel rays skip the car's own chassis and anything without contact response (triggers).
+// Bullet's vehicle needs a rigid body under each wheel; lone static colliders are not
+// bodies, so they stand in as Bullet's shared fixed body.
+//
+// Four rays per car per step are most of a race's physics cost, so the raycaster asks the
+// broadphase for what lies around the car (again once the car has moved a few metres or the
+// world's static objects changed),
+// then tests each ray against those objects nearest first, skipping any whose bounds start
+// beyond the closest hit so far (the ground under the road is rarely reached).
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(PhysicsWorld* pw, const btCollisionObject* self) : physics_(pw), world_(pw->bullet()), self_(self) {}
+
+  // Called once per step before the wheels are cast: gathers the candidates when the car has
+  // left the area they were gathered for. Moving objects (other cars) are always re-read.
+  void Prepare() {
+    const btVector3 at = self_->getWorldTransform().getOrigin();
+    if (!fresh_ || revision_ != physics_->staticRevision() || (at - gatheredAt_).length2() > kRegather * kRegather) {
+      Gather();
+      gatheredAt_ = at;
+    }
+    // This step's short list: what the wheels can reach now, static and moving.
+    btVector3 mn, mx;
+    self_->getCollisionShape()->getAabb(self_->getWorldTransform(), mn, mx);
+    const btVector3 pad(reach, reach, reach);
+    mn -= pad;
+    mx += pad;
+    near_.clear();
+    for (const btCollisionObject* o : candidates_) {
+      const btBroadphaseProxy* p = o->getBroadphaseHandle();
+      if (p && TestAabbAgainstAabb2(mn, mx, p->m_aabbMin, p->m_aabbMax)) near_.push_back(o);
+    }
+    for (const btCollisionObject* o : physics_->movingObjects()) {
+      if (o == self_ || !o->hasContactResponse()) continue;
+      const btBroadphaseProxy* p = o->getBroadphaseHandle();
+      if (p && TestAabbAgainstAabb2(mn, mx, p->m_aabbMin, p->m_aabbMax)) near_.push_back(o);
+    }
+  }
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    if (!fresh_) Prepare();
+    std::vector<Cand>& order = order_;
+    order.clear();
+    for (const btCollisionObject* o : near_) {
+      const btBroadphaseProxy* p = o->getBroadphaseHandle();
+      if (!p) continue;
+      btScalar t = 1.0f;
+      btVector3 normal;
+      if (btRayAabb(from, to, p->m_aabbMin, p->m_aabbMax, t, normal)) order.push_back({t, o});
+    }
+    std::sort(order.begin(), order.end(), [](const Cand& a, const Cand& b) { return a.t < b.t; });
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (order[i].t > cb.m_closestHitFraction) break;
+      btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(order[i].o),
+                                      order[i].o->getCollisionShape(), order[i].o->getWorldTransform(), cb);
+    }
+    if (!cb.hasHit()) return nullptr;
+    result.m_hitPointInWorld = from.lerp(to, cb.m_closestHitFraction);
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    if (const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject)) return const_cast<btRigidBody*>(body);
+    return &btTypedConstraint::getFixedBody();
+  }
+
+  float reach = 1.5f;  // how far below the chassis the wheels can reach
+
+ private:
+  static constexpr btScalar kRegather = 3.0f;
+  struct Cand {
+    btScalar t;
+    const btCollisionObject* o;
+  };
+
+  // Static objects within reach of the wheels plus a margin for travel before the next gather.
+  void Gather() {
+    fresh_ = true;
+    revision_ = physics_->staticRevision();
+    candidates_.clear();
+    btVector3 mn, mx;
+    self_->getCollisionShape()->getAabb(self_->getWorldTransform(), mn, mx);
+    const btScalar r = reach + kRegather;
+    const btVector3 pad(r, r, r);
+    struct Collect : btBroadphaseAabbCallback {
+      std::vector<const btCollisionObject*>* out;
+      const btCollisionObject* self;
+      bool process(const btBroadphaseProxy* p) override {
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (o != self && o->hasContactResponse() && o->isStaticObject() &&
+            !(p->m_collisionFilterGroup & PhysicsWorld::kGroupTrigger))
+          out->push_back(o);
+        return true;
+      }
+    } cb;
+    cb.out = &candidates_;
+    cb.self = self_;
+    world_->getBroadphase()->aabbTest(mn - pad, mx + pad, cb);
+  }
+
+  PhysicsWorld* physics_;
+  btDynamicsWorld* world_;
+  const btCollisionObject* self_;
+  std::vector<const btCollisionObject*> candidates_;     // static, gathered now and then
+  std::vector<const btCollisionObject*> near_;           // within reach this step
+  std::vector<Cand> order_;
+  btVector3 gatheredAt_{0, 0, 0};
+  long revision_ = -1;  // of the world's static objects when gathered
+  bool fresh_ = false;
+};
+
+}  // namespace
+
+struct CarController::Vehicle : btRaycastVehicle {
+  Vehicle(const btVehicleTuning& t, btRigidBody* chassis, std::unique_ptr<WheelRaycaster> rc, CarController* o)
+      : btRaycastVehicle(t, chassis, rc.get()), raycaster(std::move(rc)), owner(o) {}
+  void updateAction(btCollisionWorld* w, btScalar dt) override {
+    raycaster->Prepare();
+    btRaycastVehicle::updateAction(w, dt);
+    owner->AfterVehicleStep(dt);
+  }
+  std::unique_ptr<WheelRaycaster> raycaster;
+  CarController* owner;
+  btRigidBody* chassis() { return getRigidBody(); }
+};
+
+EventOf<CarController*, const Collision&> CarController::onPlayerCollision;
+std::vector<CarController*> CarController::all_;
+
+CarController::CarController() { all_.push_back(this); }
+
+CarController::~CarController() {
+  DestroyVehicle();
+  if (hookWorld_ && hookId_) {
+    if (PhysicsWorld* w = gameObject() ? scene().FindSystem<PhysicsWorld>() : nullptr; w == hookWorld_)
+      w->RemovePreStepHook(hookId_);
+  }
+  std::erase(all_, this);
+}
+
+void CarController::Describe(Fields& f) {
+  f.Field("mass", mass);
+  f.Field("motorForce", motorForce);
+  f.Field("enginePower", enginePower);
+  f.Field("maxSpeed", maxSpeed);
+  f.Field("reverseSpeed", reverseSpeed);
+  f.Field("brakeForce", brakeForce);
+  f.Field("handbrakeForce", handbrakeForce);
+  f.Field("idleBrakeForce", idleBrakeForce);
+  f.Field("grip", grip);
+  f.Field("handbrakeGrip", handbrakeGrip);
+  f.Field("maxSteerAngle", maxSteerAngle);
+  f.Field("highSpeedSteer", highSpeedSteer);
+  f.Field("steerSpeed", steerSpeed);
+  f.Field("suspensionStiffness", suspensionStiffness);
+  f.Field("suspensionCompression", suspensionCompression);
+  f.Field("suspensionRelaxation", suspensionRelaxation);
+  f.Field("suspensionRestLength", suspensionRestLength);
+  f.Field("suspensionTravel", suspensionTravel);
+  f.Field("rollInfluence", rollInfluence);
+  f.Field("wheelRadius", wheelRadius);
+  f.Field("wheelBase", wheelBase);
+  f.Field("trackWidth", trackWidth);
+  f.Field("chassisSize", chassisSize);
+  f.Field("chassisClearance", chassisClearance);
+  f.Field("airDrag", airDrag);
+  f.Field("rollingResistance", rollingResistance);
+  f.Field("boostMultiplier", boostMultiplier);
+  f.Enum("driveType", driveType, {{"RearWheel", 0}, {"FrontWheel", 1}, {"AllWheel", 2}});
+  f.Field("isPlayer", isPlayer);
+}
+
+void CarController::Methods(MethodTable& m) {
+  m.Add("StartEngine", [this] { StartEngine(); });
+  m.Add("StopEngine", [this] { StopEngine(); });
+  m.Add("ReleaseInputOverride", [this] { ReleaseInputOverride(); });
+}
+
+void CarController::Awake() {
+  Rigidbody* rb = gameObject()->GetComponent<Rigidbody>();
+  if (!rb) rb = gameObject()->AddComponent<Rigidbody>();
+  rb->bodyType = BodyType::Dynamic;
+  rb->mass = mass;
+  rb->neverSleep = true;
+  rb->drag = 0.0f;  // air drag and rolling resistance are ours
+  rb->angularDrag = 0.3f;
+  rb->ApplyProperties();
+  builtMass_ = mass;
+  rb_ = Ref<Rigidbody>(rb);
+  bool hasSolid = false;
+  for (Collider* c : gameObject()->GetComponents<Collider>())
+    if (!c->isTrigger) hasSolid = true;
+  if (!hasSolid) {
+    auto* box = gameObject()->AddComponent<BoxCollider>();
+    box->size = chassisSize;
+    box->center = glm::vec3(0.0f, chassisClearance + chassisSize.y * 0.5f, 0.0f);
+    box->friction = 0.3f;
+    box->Refresh();
+  }
+  engine().System<InputManager>();
+  PhysicsWorld& w = scene().System<PhysicsWorld>();
+  hookWorld_ = &w;
+  hookId_ = w.AddPreStepHook([this](float dt) { PreStep(dt); });
+}
+
+void CarController::OnDestroy() {
+  DestroyVehicle();
+  if (hookWorld_ && hookId_) {
+    if (PhysicsWorld* w = scene().FindSystem<PhysicsWorld>(); w == hookWorld_) w->RemovePreStepHook(hookId_);
+  }
+  hookId_ = 0;
+  hookWorld_ = nullptr;
+}
+
+void CarController::CreateVehicle() {
+  Rigidbody* rb = rb_.get();
+  PhysicsWorld* w = scene().FindSystem<PhysicsWorld>();
+  if (!rb || !rb->bullet() || !w) return;
+  btRaycastVehicle::btVehicleTuning tuning;
+  tuning.m_suspensionStiffness = suspensionStiffness;
+  tuning.m_suspensionCompression = suspensionCompression;
+  tuning.m_suspensionDamping = suspensionRelaxation;
+  tuning.m_maxSuspensionTravelCm = suspensionTravel * 100.0f;
+  tuning.m_frictionSlip = grip;
+  tuning.m_maxSuspensionForce = mass * kGravity * 4.0f;
+  auto rc = std::make_unique<WheelRaycaster>(w, rb->bullet());
+  rc->reach = suspensionRestLength + wheelRadius + 0.5f;
+  vehicle_ = std::make_unique<Vehicle>(tuning, rb->bullet(), std::move(rc), this);
+  // Right = X, up = Y, forward = Z in the chassis frame.
+  vehicle_->setCoordinateSystem(0, 1, 2);
+  // The spring sits at rest under the car's weight (g / (4 · stiffness) of compression),
+  // which puts the object origin at road level.
+  const float sag = kGravity / (4.0f * std::max(suspensionStiffness, 1.0f));
+  const float top = wheelRadius + suspensionRestLength - std::min(sag, suspensionRestLength * 0.8f);
+  const btVector3 down(0, -1, 0), axle(-1, 0, 0);  // this axle makes +Z the driving direction
+  const float hx = trackWidth * 0.5f, hz = wheelBase * 0.5f;
+  const btVector3 pts[4] = {{hx, top, hz}, {-hx, top, hz}, {hx, top, -hz}, {-hx, top, -hz}};
+  for (int i = 0; i < 4; ++i) {
+    btWheelInfo& wi = vehicle_->addWheel(pts[i], down, axle, suspensionRestLength, wheelRadius, tuning, i < 2);
+    wi.m_rollInfluence = rollInfluence;
+  }
+  w->AttachAction(rb, vehicle_.get());
+}
+
+void CarController::DestroyVehicle() {
+  if (!vehicle_) return;
+  if (hookWorld_) {
+    if (PhysicsWorld* w = gameObject() ? scene().FindSystem<PhysicsWorld>() : nullptr; w == hookWorld_)
+      w->DetachAction(vehicle_.get());
+  }
+  vehicle_.reset();
+}
+
+void CarController::StartEngine() { engineRunning_ = true; }
+void CarController::StopEngine() { engineRunning_ = false; }
+
+Rigidbody* CarController::rigidbody() const { return rb_.get(); }
+
+float CarController::currentSpeed() const {
+  Rigidbody* rb = rb_.get();
+  return rb ? glm::length(rb->velocity()) * kKmh : 0.0f;
+}
+
+float CarController::forwardSpeed() const {
+  Rigidbody* rb = rb_.get();
+  if (!rb) return 0.0f;
+  return glm::dot(rb->velocity(), transform().forward()) * kKmh;
+}
+
+bool CarController::canBeControlled() const { return isActiveAndEnabled() && engineRunning_; }
+
+void CarController::SetInputOverride(const CarInputs& in) {
+  override_ = true;
+  overrideInputs_ = in;
+}
+
+void CarController::ReleaseInputOverride() {
+  override_ = false;
+  overrideInputs_ = {};
+}
+
+int CarController::wheelsOnGround() const {
+  if (!vehicle_) return 0;
+  int n = 0;
+  for (int i = 0; i < vehicle_->getNumWheels(); ++i)
+    if (vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact) ++n;
+  return n;
+}
+
+float CarController::MaxSteerAngleAt(float kmh) const {
+  const float t = std::clamp(std::fabs(kmh) / 200.0f, 0.0f, 1.0f);
+  return maxSteerAngle * (1.0f + (highSpeedSteer - 1.0f) * t);
+}
+
+CarController* CarController::Player() {
+  for (CarController* c : all_)
+    if (c->isPlayer && c->gameObject() && c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+void CarController::OnCollisionEnter(const Collision& c) {
+  Ref<CarController> self(this);
+  onCollision.Invoke(c);
+  if (self && isPlayer) onPlayerCollision.Invoke(this, c);
+}
+
+CarInputs CarController::GatherInputs() const {
+  if (!isActiveAndEnabled()) return {};
+  if (override_) return overrideInputs_;
+  if (isPlayer) {
+    if (InputManager* im = engine().FindSystem<InputManager>()) return im->inputs();
+  }
+  return {};
+}
+
+void CarController::PreStep(float dt) {
+  Rigidbody* rb = rb_.get();
+  if (!rb) return;
+  if (mass != builtMass_) {
+    rb->mass = mass;
+    builtMass_ = mass;
+    rb->ApplyProperties();
+    return;  // rebuilt before the next step
+  }
+  if (!vehicle_ && rb->bullet()) CreateVehicle();
+  if (!vehicle_ || !rb->inWorld()) return;
+  Apply(GatherInputs(), dt);
+}
+
+void CarController::Apply(const CarInputs& raw, float dt) {
+  CarInputs in;
+  in.throttle = std::clamp(raw.throttle, 0.0f, 1.0f);
+  in.brake = std::clamp(raw.brake, 0.0f, 1.0f);
+  in.steer = std::clamp(raw.steer, -1.0f, 1.0f);
+  in.handbrake = std::clamp(raw.handbrake, 0.0f, 1.0f);
+  in.boost = std::clamp(raw.boost, 0.0f, 1.0f);
+  const float step = steerSpeed * dt;
+  steerSmoothed_ += std::clamp(in.steer - steerSmoothed_, -step, step);
+  in.steer = steerSmoothed_;
+  applied_ = in;
+
+  btRigidBody* body = vehicle_->chassis();
+  const glm::vec3 v = Gl(body->getLinearVelocity());
+  const glm::vec3 fwd = transform().forward();
+  const float fwdSpeed = glm::dot(v, fwd);  // m/s
+  const float speed = glm::length(v);
+  const bool enabled = isActiveAndEnabled();
+  const bool drive = enabled && engineRunning_;
+  const float cap = std::max(maxSpeed, 0.0f) / kKmh;
+  const float capBack = std::max(reverseSpeed, 0.0f) / kKmh;
+
+  // Drive force: constant up to the power limit, faded out over the last 2 km/h of the cap.
+  float force = 0.0f;
+  float brakeN = 0.0f;
+  auto driveAt = [&](float spd) {
+    const float f = std::min(motorForce, enginePower * 1000.0f / std::max(std::fabs(spd), 0.5f));
+    return in.boost > 0.5f ? f * boostMultiplier : f;
+  };
+  if (in.throttle > 0.0f) {
+    if (fwdSpeed < -1.0f) brakeN += brakeForce * in.throttle;
+    else if (drive) force += driveAt(fwdSpeed) * in.throttle * std::clamp((cap - fwdSpeed) / (2.0f / kKmh), 0.0f, 1.0f);
+  }
+  if (in.brake > 0.0f) {
+    if (fwdSpeed > 1.0f) brakeN += brakeForce * in.brake;
+    else if (drive && in.throttle <= 0.0f)
+      force -= driveAt(fwdSpeed) * 0.5f * in.brake * std::clamp((capBack + fwdSpeed) / (2.0f / kKmh), 0.0f, 1.0f);
+  }
+  if (!enabled) brakeN += idleBrakeForce;
+  // Hold a car that has (nearly) stopped with no one asking it to move.
+  if (speed < 0.5f && std::fabs(force) < 1e-3f) brakeN = std::max(brakeN, brakeForce * 0.5f);
+
+  const int driven[3][4] = {{0, 0, 1, 1}, {1, 1, 0, 0}, {1, 1, 1, 1}};
+  const int* d = driven[static_cast<int>(driveType) % 3];
+  const int nDriven = d[0] + d[1] + d[2] + d[3];
+  const float steerRad = -in.steer * glm::radians(MaxSteerAngleAt(fwdSpeed * kKmh));  // Bullet turns left for +
+  for (int i = 0; i < 4; ++i) {
+    btWheelInfo& wi = vehicle_->getWheelInfo(i);
+    const bool rear = i >= 2;
+    float wheelBrake = brakeN * 0.25f;
+    if (rear) wheelBrake += handbrakeForce * 0.5f * in.handbrake;
+    const float engineF = d[i] ? force / static_cast<float>(nDriven) : 0.0f;
+    // Bullet ignores the brake on a driven wheel; braking wins.
+    vehicle_->applyEngineForce(wheelBrake > 0.0f ? 0.0f : engineF, i);
+    vehicle_->setBrake(wheelBrake * dt, i);  // Bullet's brake is an impulse per step
+    wi.m_frictionSlip = grip * (rear && in.handbrake > 0.0f ? (1.0f + (handbrakeGrip - 1.0f) * in.handbrake) : 1.0f);
+    if (i < 2) vehicle_->setSteeringValue(steerRad, i);
+  }
+
+  // Air drag and rolling resistance, which the raycast vehicle does not model.
+  if (speed > 0.01f) {
+    float resist = airDrag * speed * speed;
+    if (wheelsOnGround() > 0) resist += rollingResistance * mass * kGravity;
+    body->applyCentralForce(Bt(-v / speed * resist));
+  }
+}
+
+void CarController::AfterVehicleStep(float) {
+  btRigidBody* body = vehicle_ ? vehicle_->chassis() : nullptr;
+  if (!body) return;
+  const float cap = std::max(maxSpeed, 0.0f) / kKmh;
+  const btVector3 v = body->getLinearVelocity();
+  const float s = v.length();
+  if (s > cap && s > 0.0f) body->setLinearVelocity(v * (cap / s));
+}
+
+}  // namespace brim

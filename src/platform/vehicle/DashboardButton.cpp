@@ -1,0 +1,65 @@
+#include "platform/vehicle/DashboardButton.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/RacingLine.h"
+#include "platform/engine/Engine.h"
+
+namespace brim {
+
+void DashboardButton::Describe(Fields& f) {
+  f.Enum("buttonType", buttonType, {{"ChangeCamera", 0}, {"StartEngine", 1}, {"StopEngine", 2}, {"ResetCar", 3}});
+  f.Field("onClick", onClick);
+}
+
+void DashboardButton::Methods(MethodTable& m) { m.Add("Click", [this] { Click(); }); }
+
+Button* DashboardButton::button() const { return gameObject()->GetComponent<Button>(); }
+
+void DashboardButton::OnEnable() {
+  if (Button* b = button()) {
+    listenedTo_ = Ref<Button>(b);
+    listenerId_ = b->onClick.AddListener([this] { Click(); });
+  }
+}
+
+void DashboardButton::OnDisable() {
+  if (Button* b = listenedTo_.get()) b->onClick.RemoveListener(listenerId_);
+  listenedTo_.reset();
+  listenerId_ = 0;
+}
+
+void DashboardButton::Click() {
+  ++clicks_;
+  CarController* car = CarController::Player();
+  switch (buttonType) {
+    case DashboardButtonType::ChangeCamera:
+      if (CarCamera* cam = CarCamera::Active()) cam->ChangeCamera();
+      break;
+    case DashboardButtonType::StartEngine:
+      if (car) car->StartEngine();
+      break;
+    case DashboardButtonType::StopEngine:
+      if (car) car->StopEngine();
+      break;
+    case DashboardButtonType::ResetCar:
+      if (car) {
+        if (auto* ai = car->gameObject()->GetComponent<AIDriver>()) {
+          ai->Recover();
+        } else if (auto* line = engine().FindObjectOfType<RacingLine>(); line && line->valid() && car->rigidbody()) {
+          glm::vec3 p;
+          glm::quat q;
+          line->CarPose(line->Project(car->transform().position()), 0.0f, p, q);
+          car->rigidbody()->Teleport(p + q * glm::vec3(0.0f, 0.05f, 0.0f), q);
+        }
+      }
+      break;
+  }
+  onClick.Invoke();
+}
+
+}  // namespace brim

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/RacingLine.h"
+#include "platform/vehicle/TrackBuilder.h"
+
+namespace brim {
+namespace {
+
+// The index of a checkpoint trigger.
+class Gate : public Component {
+ public:
+  int index = 0;
+};
+
+// Lists the checkpoints its car passes, in order.
+class GateLog : public Component {
+ public:
+  std::vector<int> passed;
+  void OnTriggerEnter(Collider* c) override {
+    if (c->gameObject()->tag != "Checkpoint") return;
+    if (auto* g = c->gameObject()->GetComponent<Gate>()) passed.push_back(g->index);
+  }
+};
+
+// The 2 km test oval with eight checkpoint triggers, stepped in 1/30 s frames.
+class OvalFixture : public ::testing::Test {
+ protected:
+  static constexpr float kFrame = 1.0f / 30.0f;
+  static constexpr int kGates = 8;
+  Engine e;
+  GameObject* track = nullptr;
+  RacingLine* line = nullptr;
+
+  void SetUp() override {
+    track = TrackBuilder::Create(e, "tracks/test_oval.json");
+    ASSERT_NE(track, nullptr);
+    line = track->GetComponent<RacingLine>();
+    ASSERT_NE(line, nullptr);
+    const std::vector<float> at = line->geometry()->EvenStations(kGates);
+    for (int i = 0; i < kGates; ++i) {
+      GameObject* g = e.CreateObject("Checkpoint");
+      g->tag = "Checkpoint";
+      const Placement p = line->geometry()->PlaceAlong(at[static_cast<size_t>(i)], 0.0f);
+      g->transform().localPosition = p.position + glm::vec3(0, 2, 0);
+      g->transform().localRotation = p.rotation;
+      auto* box = g->AddComponent<BoxCollider>();
+      box->size = {line->width() + 6.0f, 5.0f, 2.0f};
+      box->isTrigger = true;
+      g->AddComponent<Gate>()->index = i;
+    }
+  }
+
+  AIDriver* MakeAI(const std::string& name, float s, float lateral, float maxKmh = 200.0f) {
+    GameObject* o = e.CreateObject(name);
+    glm::vec3 p;
+    glm::quat q;
+    line->CarPose(s, lateral, p, q);
+    o->transform().localPosition = p;
+    o->transform().localRotation = q;
+    auto* car = o->AddComponent<CarController>();
+    car->maxSpeed = maxKmh;
+    o->AddComponent<GateLog>();
+    return o->AddComponent<AIDriver>();
+  }
+};
+
+TEST_F(OvalFixture, AICarLapsThreeTimesThroughEveryCheckpointInOrderOnTheRoad) {
+  AIDriver* ai = MakeAI("AI", line->length() - 12.0f, 0.0f);
+  float worstLateral = 0.0f, top = 0.0f;
+  int frames = 0;
+  while (ai->lapsCompleted() < 3 && frames < 30 * 400) {
+    e.Step(kFrame);
+    ++frames;
+    worstLateral = std::max(worstLateral, std::fabs(ai->lateralOffset()));
+    top = std::max(top, ai->car()->currentSpeed());
+  }
+  ASSERT_EQ(ai->lapsCompleted(), 3) << "after " << frames / 30 << " s";
+  const std::vector<int>& passed = ai->gameObject()->GetComponent<GateLog>()->passed;
+  ASSERT_GE(passed.size(), 3u * kGates);
+  for (size_t i = 0; i < 3u * kGates; ++i) EXPECT_EQ(passed[i], static_cast<int>(i % kGates)) << "gate #" << i;
+  EXPECT_LT(worstLateral, line->width() * 0.5f);  // wheels inside the road edge
+  EXPECT_EQ(ai->recoveries(), 0);
+  EXPECT_GT(top, 150.0f);  // flat out on the straights
+  EXPECT_LT(frames / 30, 200);  // three laps of 2 km in well under 70 s each
+}
+
+TEST_F(OvalFixture, StopAfterLapStopsTheCarAtItsLap) {
+  AIDriver* ai = MakeAI("AI", line->length() - 12.0f, 0.0f);
+  ai->stopAfterLap = true;
+  ai->stopLap = 1;
+  int frames = 0;
+  while (ai->lapsCompleted() < 1 && frames < 30 * 200) {
+    e.Step(kFrame);
+    ++frames;
+  }
+  ASSERT_EQ(ai->lapsCompleted(), 1);
+  for (int i = 0; i < 30 * 10; ++i) e.Step(kFrame);
+  EXPECT_TRUE(ai->stoppedAfterLap());
+  EXPECT_LT(ai->car()->currentSpeed(), 1.0f);
+  EXPECT_EQ(ai->lapsCompleted(), 1);
+  EXPECT_LT(ai->progress(), line->length() + 150.0f);  // stopped soon after the line
+  const glm::vec3 p = ai->transform().position();
+  for (int i = 0; i < 30 * 3; ++i) e.Step(kFrame);
+  EXPECT_LT(glm::length(ai->transform().position() - p), 0.2f);  // and stays
+}
+
+TEST_F(OvalFixture, SpeedLimitMakesMaxSpeedTheCarsTopSpeed) {
+  AIDriver* ai = MakeAI("AI", 10.0f, 0.0f, 300.0f);
+  ai->speedLimit = true;
+  ai->maxSpeed = 90.0f;
+  float top = 0.0f;
+  for (int i = 0; i < 30 * 25; ++i) {
+    e.Step(kFrame);
+    top = std::max(top, ai->car()->currentSpeed());
+  }
+  EXPECT_LE(top, 90.01f);
+  EXPECT_GT(top, 85.0f);
+  EXPECT_FLOAT_EQ(ai->car()->maxSpeed, 90.0f);
+}
+
+TEST_F(OvalFixture, FrozenCarDoesNotMoveAndIsNotRecovered) {
+  AIDriver* ai = MakeAI("AI", 10.0f, 0.0f);
+  ai->car()->StopEngine();
+  ai->car()->SetEnabled(false);
+  const glm::vec3 p = ai->transform().position();
+  for (int i = 0; i < 30 * 8; ++i) e.Step(kFrame);
+  EXPECT_LT(glm::length(ai->transform().position() - p), 0.2f);
+  EXPECT_EQ(ai->recoveries(), 0);
+  ai->car()->SetEnabled(true);
+  ai->car()->StartEngine();
+  for (int i = 0; i < 30 * 3; ++i) e.Step(kFrame);
+  EXPECT_GT(ai->car()->currentSpeed(), 40.0f);
+}
+
+TEST_F(OvalFixture, CarStuckOffTheRoadIsPutBackOnTheLine) {
+  AIDriver* ai = MakeAI("AI", 300.0f, 0.0f);
+  for (int i = 0; i < 30 * 2; ++i) e.Step(kFrame);
+  // Carried far off the road and pointed at nothing.
+  ai->car()->rigidbody()->Teleport(line->PointAt(300.0f, 60.0f), glm::angleAxis(1.0f, glm::vec3(0, 1, 0)));
+  LogCapture cap;
+  for (int i = 0; i < 30 * 6; ++i) e.Step(kFrame);
+  EXPECT_EQ(ai->recoveries(), 1);
+  EXPECT_TRUE(cap.Contains("put back on the racing line"));
+  float lat = 0.0f;
+  line->Project(ai->transform().position(), -1.0f, &lat);
+  EXPECT_LT(std::fabs(lat), line->width() * 0.5f);
+}
+
+TEST_F(OvalFixture, SixCarsFinishThreeLapsWithNoneStuck) {
+  std::vector<AIDriver*> ais;
+  const float L = line->length();
+  for (int i = 0; i < 6; ++i)
+    ais.push_back(MakeAI("AI " + std::to_string(i), L - 12.0f - 9.0f * static_cast<float>(i / 2),
+                         (i % 2 == 0 ? -3.0f : 3.0f), 170.0f + 8.0f * static_cast<float>(i)));
+  int frames = 0;
+  auto done = [&] {
+    for (AIDriver* a : ais)
+      if (a->lapsCompleted() < 3) return false;
+    return true;
+  };
+  while (!done() && frames < 30 * 400) {
+    e.Step(kFrame);
+    ++frames;
+  }
+  for (AIDriver* a : ais) {
+    EXPECT_EQ(a->lapsCompleted(), 3) << a->gameObject()->name;
+    EXPECT_LE(a->recoveries(), 1) << a->gameObject()->name;
+  }
+}
+
+TEST(TrackBuilderTest, BuildsRoadWallsGroundAndLine) {
+  Engine e;
+  GameObject* t = TrackBuilder::Create(e, "tracks/test_oval.json");
+  ASSERT_NE(t, nullptr);
+  for (const char* part : {"Road", "LaneMarkings", "Walls", "Ground"}) EXPECT_NE(t->Find(part), nullptr) << part;
+  EXPECT_NEAR(t->GetComponent<RacingLine>()->length(), 2000.0f, 20.0f);
+  e.Step(1 / 30.f);
+  PhysicsWorld& w = e.activeScene().System<PhysicsWorld>();
+  PhysicsWorld::RayHit hit;
+  const glm::vec3 onRoad = t->GetComponent<RacingLine>()->PointAt(100.0f);
+  ASSERT_TRUE(w.Raycast(onRoad + glm::vec3(0, 5, 0), {0, -1, 0}, 10, &hit));
+  EXPECT_EQ(hit.collider->gameObject()->name, "Road");
+  // Across the road, a wall stands past the edge.
+  const TrackSample s = t->GetComponent<RacingLine>()->SampleAt(100.0f);
+  ASSERT_TRUE(w.Raycast(s.pos + glm::vec3(0, 0.5f, 0), s.right, 20, &hit));
+  EXPECT_EQ(hit.collider->gameObject()->name, "Walls");
+  EXPECT_NEAR(hit.distance, 7.0f + 0.3f, 0.2f);
+}
+
+struct BadTrack {
+  const char* name;
+  const char* json;
+  const char* field;
+};
+class BadTrackTest : public ::testing::TestWithParam<BadTrack> {};
+
+TEST_P(BadTrackTest, IsAContentErrorNamingFileAndField) {
+  Engine e;
+  LogCapture cap;
+  GameObject* o = e.CreateObject("Track");
+  auto* b = o->AddComponent<TrackBuilder>();
+  EXPECT_FALSE(b->BuildJson(nlohmann::json::parse(GetParam().json), "tracks/broken.json"));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "tracks/broken.json")) << cap.Dump();
+  EXPECT_TRUE(cap.Contains(std::string("\"") + GetParam().field + "\"")) << cap.Dump();
+  EXPECT_EQ(o->GetComponent<RacingLine>(), nullptr);
+  EXPECT_TRUE(o->children().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadTrackTest,
+    ::testing::Values(
+        BadTrack{"TwoPoints", R"({"name":"t","closed":true,"width":12,"points":[[0,0],[100,0]]})", "points"},
+        BadTrack{"ZeroWidth", R"({"name":"t","closed":true,"width":0,"points":[[0,0],[100,0],[100,100],[0,100]]})", "width"},
+        BadTrack{"SelfCrossing",
+                 R"({"name":"t","closed":true,"width":10,"points":[[0,0],[200,200],[200,0],[0,200]]})", "points"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrackBuilderTest, MissingFileIsReported) {
+  Engine e;
+  LogCapture cap;
+  EXPECT_EQ(TrackBuilder::Create(e, "tracks/no_such_track.json"), nullptr);
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "tracks/no_such_track.json"));
+}
+
+}  // namespace
+}  // namespace brim
+
+namespace brim {
+namespace {
+
+// One scripted run: a player car on a fixed input script and two AI cars on the oval.
+std::vector<glm::vec3> ScriptedRun(float seconds) {
+  Engine e;
+  GameObject* track = TrackBuilder::Create(e, "tracks/test_oval.json");
+  RacingLine* line = track->GetComponent<RacingLine>();
+  std::vector<CarController*> cars;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* o = e.CreateObject("Car " + std::to_string(i));
+    glm::vec3 p;
+    glm::quat q;
+    line->CarPose(line->length() - 15.0f - 8.0f * static_cast<float>(i), i == 1 ? 3.0f : -3.0f, p, q);
+    o->transform().localPosition = p;
+    o->transform().localRotation = q;
+    auto* c = o->AddComponent<CarController>();
+    if (i == 0) c->isPlayer = true;
+    else o->AddComponent<AIDriver>()->maxSpeed = 160.0f;
+    cars.push_back(c);
+  }
+  const int frames = static_cast<int>(seconds * 30.0f);
+  for (int f = 0; f < frames; ++f) {
+    // The player: throttle, a weave, a brake and the handbrake, by frame number.
+    e.input().SetKey(Key::Up, (f / 90) % 4 != 3);
+    e.input().SetKey(Key::Down, (f / 90) % 4 == 3);
+    e.input().SetKey(Key::Left, f % 70 < 12);
+    e.input().SetKey(Key::Right, f % 70 >= 35 && f % 70 < 47);
+    e.input().SetKey(Key::Space, f % 200 < 5);
+    e.Step(1.0f / 30.0f);
+  }
+  std::vector<glm::vec3> out;
+  for (CarController* c : cars) out.push_back(c->transform().position());
+  return out;
+}
+
+TEST(DeterminismTest, SameInputsGiveTheSamePositionsAfterSixtySeconds) {
+  const std::vector<glm::vec3> a = ScriptedRun(60.0f);
+  const std::vector<glm::vec3> b = ScriptedRun(60.0f);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].x, b[i].x) << "car " << i;
+    EXPECT_EQ(a[i].y, b[i].y) << "car " << i;
+    EXPECT_EQ(a[i].z, b[i].z) << "car " << i;
+  }
+  EXPECT_GT(glm::length(a[1] - a[2]), 1.0f);  // the cars really drove
+}
+
+}  // namespace
+}  // namespace brim
