@@ -76,6 +76,7 @@ int GameApp::Init(Frontend* frontend) {
       rs.start = opts_.start;
       rs.autopilot = opts_.autopilot;
       rs.report = opts_.report;
+      rs.stopAfterRelease = e.headless() && opts_.start && !opts_.autopilot && opts_.report.empty();
       race_ = std::make_unique<RaceRun>(rs);
     }
   } else if (!opts_.scene.empty()) {

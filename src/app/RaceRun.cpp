@@ -108,6 +108,22 @@ void RaceRun::AfterFrame(Engine& e) {
     if (++resultsFrames_ >= 2) Finish(e);
     return;
   }
+  if (s_.stopAfterRelease && LevelController::Instance && LevelController::Instance->levelModel) {
+    Text* counter = LevelController::Instance->levelModel->racecouter.get();
+    if (releasedAt_ < 0 && counter && counter->text() == "GO") releasedAt_ = e.time().unscaledTime;
+    // "GO" shows a second before the release itself.
+    if (releasedAt_ >= 0 && e.time().unscaledTime >= releasedAt_ + 2.5) {
+      int running = 0, cars = 0;
+      for (CarController* c : e.FindObjectsOfType<CarController>()) {
+        ++cars;
+        if (c->engineRunning() && c->isActiveAndEnabled()) ++running;
+      }
+      LevelModel* lm = LevelController::Instance->levelModel.get();
+      Log::Info("Race {} ({}) released: {} of {} cars running", s_.race, LevelModel::LevelTypeName(lm->leveltype), running, cars);
+      done_ = true;
+      return;
+    }
+  }
   if (e.time().unscaledTime >= s_.maxSimulatedSeconds) {
     std::fprintf(stderr, "brimvolt: race %d did not reach its results after %.0f simulated seconds; still waiting for %s\n",
                  s_.race, s_.maxSimulatedSeconds, Waiting(e).c_str());

@@ -18,6 +18,9 @@ class RaceRun {
     bool start = false;
     bool autopilot = false;
     std::string report;                // "", "text" or "json"
+    // Without the autopilot or a report there is nothing to wait for after the start:
+    // stop a second after the cars are released.
+    bool stopAfterRelease = false;
     double maxSimulatedSeconds = 1800;  // a race that takes longer is reported as stuck
   };
   explicit RaceRun(Settings s);
@@ -46,6 +49,7 @@ class RaceRun {
   bool snapshotTaken_ = false;
   int credits0_ = 0, tokens0_ = 0, xp0_ = 0;
   int resultsFrames_ = 0;
+  double releasedAt_ = -1.0;
   bool done_ = false;
   int exitCode_ = 0;
   nlohmann::json report_;

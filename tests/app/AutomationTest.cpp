@@ -60,7 +60,7 @@ struct ScriptRun : ::testing::Test {
     label->SetText("Ready");
     InstallUiHooks(hooks);
   }
-  ScriptRunner::Status RunScript(const std::string& src, ScriptRunner& r, int maxFrames = 600) {
+  ScriptRunner::Status RunScript(const std::string&, ScriptRunner& r, int maxFrames = 600) {
     for (int i = 0; i < maxFrames && r.status() == ScriptRunner::Status::Running; ++i) {
       r.BeforeFrame(w.engine());
       w.Frames(1);
