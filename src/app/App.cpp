@@ -4,11 +4,45 @@
 #include "garage/CarCatalogue.h"
 #include "platform/vehicle/TrackGeometry.h"
 
+#include "platform/audio/AudioComponents.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/SceneView.h"
 #include "platform/ui/UIComponents.h"
+#include "presentation/SoundManager.h"
 #include "presentation/TransitionController.h"
+#include "platform/ui/TweenAnimation.h"
+#include "presentation/ContinuousRotation.h"
+#include "presentation/Player.h"
+#include "presentation/TextureOffsetChanger.h"
+#include "presentation/miniCameraScript.h"
+#include "services/PopUpController.h"
+#include "platform/physics/BoxArrayCollider.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/ConvexCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/MeshData.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/ControllerButton.h"
+#include "platform/vehicle/DashboardButton.h"
+#include "platform/vehicle/RacingLine.h"
+#include "platform/vehicle/TrackBuilder.h"
+#include "race/ChangedStartPointToFinishPoint.h"
+#include "race/CheckPoint.h"
+#include "race/FinishLineSprint.h"
+#include "race/FinishLineTT.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LapSystem.h"
+#include "race/LevelBuilder.h"
+#include "race/LevelController.h"
+#include "race/LevelModel.h"
+#include "race/PositionManager.h"
+#include "race/UIPositionManager.h"
+#include "race/VehiclePosition.h"
 
 namespace brim {
 
@@ -22,6 +56,43 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Light>();
   UIComponents::Register();
   ComponentRegistry::Register<TransitionController>();
+  AudioComponents::Register();
+  ComponentRegistry::Register<SoundManager>();
+  ComponentRegistry::Register<TweenAnimation>();
+  ComponentRegistry::Register<PopUpController>();
+  ComponentRegistry::Register<ContinuousRotation>();
+  ComponentRegistry::Register<TextureOffsetChanger>();
+  ComponentRegistry::Register<miniCameraScript>();
+  ComponentRegistry::Register<Player>();
+  // Physics and the vehicle kit.
+  ComponentRegistry::Register<Rigidbody>();
+  ComponentRegistry::Register<BoxCollider>();
+  ComponentRegistry::Register<BoxArrayCollider>();
+  ComponentRegistry::Register<ConvexCollider>();
+  ComponentRegistry::Register<MeshCollider>();
+  ComponentRegistry::Register<MeshData>();
+  ComponentRegistry::Register<CarController>();
+  ComponentRegistry::Register<AIDriver>();
+  ComponentRegistry::Register<CarCamera>();
+  ComponentRegistry::Register<ControllerButton>();
+  ComponentRegistry::Register<DashboardButton>();
+  ComponentRegistry::Register<RacingLine>();
+  ComponentRegistry::Register<TrackBuilder>();
+  // The race scene and its levels.
+  ComponentRegistry::Register<GamePlayModel>();
+  ComponentRegistry::Register<GamePlayController>();
+  ComponentRegistry::Register<LevelModel>();
+  ComponentRegistry::Register<LevelController>();
+  ComponentRegistry::Register<LevelController::FloatHolder>();
+  ComponentRegistry::Register<LevelBuilder>();
+  ComponentRegistry::Register<CheckPoint>();
+  ComponentRegistry::Register<VehiclePosition>();
+  ComponentRegistry::Register<PositionManager>();
+  ComponentRegistry::Register<UIPositionManager>();
+  ComponentRegistry::Register<LapSystem>();
+  ComponentRegistry::Register<ChangedStartPointToFinishPoint>();
+  ComponentRegistry::Register<FinishLineSprint>();
+  ComponentRegistry::Register<FinishLineTT>();
 
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);
