@@ -33,7 +33,7 @@ static_assert(sizeof(kPadNames) / sizeof(kPadNames[0]) == static_cast<size_t>(Pa
 }  // namespace
 
 void ControllerButton::Describe(Fields& f) {
-  f.Enum("type", type,
+  f.Enum("buttonType", type,
          {{"Gas", 0}, {"Brake", 1}, {"Left", 2}, {"Right", 3}, {"Handbrake", 4}, {"Boost", 5}});
   f.Field("key", key);
   f.Field("padButton", padButton);
