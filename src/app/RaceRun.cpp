@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/engine/Engine.h"
@@ -175,6 +176,29 @@ void RaceRun::Finish(Engine& e) {
       row["status"] = k < m->finishedPlayerStatusTxts.size() ? TextOf(m->finishedPlayerStatusTxts[k]) : "";
       row["points"] = k < m->finishedaiPlayerPoints.size() ? TextOf(m->finishedaiPlayerPoints[k]) : "";
       rows.push_back(row);
+    }
+    if (rows.empty() && PositionManager::instance) {
+      // The plain race kinds show no result rows; report the final standings instead.
+      std::vector<GameObject*> cars;
+      for (auto& c : PositionManager::instance->allCars)
+        if (c) cars.push_back(c.get());
+      std::sort(cars.begin(), cars.end(), [](GameObject* a, GameObject* b) {
+        auto* va = a->GetComponent<VehiclePosition>();
+        auto* vb = b->GetComponent<VehiclePosition>();
+        return (va ? va->currentPosition : 99) < (vb ? vb->currentPosition : 99);
+      });
+      for (GameObject* c : cars) {
+        auto* vp = c->GetComponent<VehiclePosition>();
+        nlohmann::json row;
+        row["position"] = vp ? vp->currentPosition : 0;
+        row["name"] = std::to_string(vp ? vp->currentPosition : 0) + " . " +
+                      (c->tag == "Player" ? e.prefs().GetString(PrefKeys::PrefUserName, "Player")
+                                          : GamePlayController::DriverPart(c->name));
+        row["car"] = GamePlayController::CarPart(c->name);
+        row["status"] = vp ? vp->status : "";
+        row["points"] = "";  // not paid in these race kinds
+        rows.push_back(row);
+      }
     }
   } else {
     nlohmann::json row;
