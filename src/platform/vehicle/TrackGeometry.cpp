@@ -24,7 +24,7 @@ constexpr double kMaxSamples = 200000.0;
 constexpr double kFullBankRadius = 100.0;  // corners this tight or tighter get the full bank
 constexpr int kBankSmoothing = 5;          // samples either side, so the bank eases in
 constexpr double kMaxJsonNumber = 1e9;    // keeps the cast to float defined; ranges are checked later
-constexpr float kProjectWindow = 40.0f;    // metres either side of the hint
+constexpr float kProjectWindow = 16.0f;    // metres either side of the hint; cars move < 1 m a step
 
 std::string Fmt(const char* f, double a) {
   char buf[160];
