@@ -123,7 +123,7 @@ TEST(CarCatalogueTest, BrokenCataloguesNameTheFilePointerAndReason) {
        "/cars/1/data/topSpeed/colour", "unknown field 'colour'"},
       {"unknown car key", [](json& d) { d["cars"][0]["price"] = 1; }, "/cars/0/price", "unknown field 'price'"},
       {"price not whole", [](json& d) { d["cars"][0]["data"]["unlockCost"] = 99.5; }, "/cars/0/data/unlockCost",
-       "expected a whole number, got number 99.5"},
+       "expected an integer, got number 99.5"},
       {"flag not a bool", [](json& d) { d["cars"][0]["data"]["isLocked"] = "yes"; }, "/cars/0/data/isLocked",
        "expected true or false"},
       {"negative price", [](json& d) { d["cars"][0]["data"]["unlockCost"] = -5; }, "/cars/0/data/unlockCost",

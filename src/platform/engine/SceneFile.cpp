@@ -18,7 +18,8 @@
 // "type", "enabled" and the fields its Describe lists.
 //
 // Field values: numbers, booleans, strings; vec2/vec3 as [x, y(, z)]; colours as "#RRGGBB",
-// "#RRGGBBAA" or [r, g, b(, a)] in 0..1; enums by name; arrays; nested records as objects;
+// "#RRGGBBAA" or [r, g, b(, a)] in 0..1; enums by name; arrays (a fixed-size table takes
+// exactly its number of entries); nested records as objects;
 // references as {"ref": "path"} or null; templates as {"prefab": "prefabs/cars/car0.json"} or
 // null; event bindings as [{"target": "path", "method": "StartBtn", "arg": 3}] (optional
 // "component": "Type" when several components of the target list the method).
@@ -112,20 +113,8 @@ std::string Escape(std::string_view key) {
   return out;
 }
 
-std::string Child(const std::string& base, std::string_view key) { return base + "/" + Escape(key); }
-std::string Child(const std::string& base, size_t index) { return base + "/" + std::to_string(index); }
-
-// "string \"abc\"", "number 2.5", "object", for "expected X, got Y".
-std::string Got(const json& v) {
-  if (v.is_null()) return "null";
-  if (v.is_object()) return "an object";
-  if (v.is_array()) return "an array";
-  std::string text = v.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
-  if (v.is_string()) return "string " + text;
-  if (v.is_boolean()) return "boolean " + text;
-  return "number " + text;
-}
+using SceneFile::ChildPointer;
+using SceneFile::Got;
 
 std::string Join(const std::vector<std::string>& items) {
   std::string out;
@@ -274,12 +263,15 @@ std::string TypeOf(const Component& c) {
 class Builder;
 
 // Reads JSON into the members a Describe lists. In record mode it reads the keys of an
-// object; in element mode (arrays) the single value named "".
+// object; in element mode (arrays) the single value named "". Inside a scene build `b` takes
+// the errors, references, bindings and templates; without one (a data file) errors go to
+// `loose` and scene-only values are refused.
 class Reader final : public Fields {
  public:
-  Reader(Builder& b, const json& value, std::string pointer, Origin origin, Component* owner,
-         std::string field, bool overriding, bool element)
+  Reader(Builder* b, std::vector<LoadError>* loose, const json& value, std::string pointer, Origin origin,
+         Component* owner, std::string field, bool overriding, bool element)
       : b_(b),
+        loose_(loose),
         value_(value),
         pointer_(std::move(pointer)),
         origin_(origin),
@@ -314,15 +306,19 @@ class Reader final : public Fields {
     ++taken_;
     return &*it;
   }
-  std::string Ptr(const char* n) const { return element_ ? pointer_ : Child(pointer_, n); }
+  std::string Ptr(const char* n) const { return element_ ? pointer_ : ChildPointer(pointer_, n); }
   std::string FieldPath(const char* n) const { return element_ ? field_ : field_ + "/" + n; }
+  void Error(std::string pointer, std::string reason);
   void Wrong(const char* n, const char* expected, const json& got);
+  // A value only a scene build can resolve; reports it when the key is present.
+  bool Refused(const char* n, const char* what);
   bool Number(const char* n, const json& j, const char* expected, float& out);
   template <int N>
   bool Vector(const char* n, const json& j, float (&out)[N]);
   void DropPending(const std::string& field, bool prefix);
 
-  Builder& b_;
+  Builder* b_;
+  std::vector<LoadError>* loose_;
   const json& value_;
   std::string pointer_;
   Origin origin_;
@@ -384,7 +380,7 @@ class Builder {
       return false;
     }
     for (auto& [k, v] : doc.items())
-      if (k != "objects") Error(p.path, Child("", k), "unknown key '" + k + "' (a scene file has \"objects\")");
+      if (k != "objects") Error(p.path, ChildPointer("", k), "unknown key '" + k + "' (a scene file has \"objects\")");
     auto it = doc.find("objects");
     if (it == doc.end()) {
       Error(p.path, "", "a scene file needs \"objects\": [...]");
@@ -392,7 +388,8 @@ class Builder {
       Error(p.path, "/objects", "expected an array of objects, got " + Got(*it));
     } else {
       for (size_t i = 0; i < it->size(); ++i) {
-        GameObject* o = BuildObject((*it)[i], p.path, Child("/objects", i), holder_, Origin{&p.path, nullptr}, false);
+        GameObject* o =
+            BuildObject((*it)[i], p.path, ChildPointer("/objects", i), holder_, Origin{&p.path, nullptr}, false);
         if (o) roots_.push_back(o);
       }
     }
@@ -421,6 +418,7 @@ class Builder {
   void ApplyTransform(GameObject* o, const json& j, const std::string& file, const std::string& ptr);
   void AddComponents(GameObject* o, const json& list, const std::string& file, const std::string& ptr,
                      Origin origin);
+  void AddContents(GameObject* o, const json& j, const std::string& file, const std::string& ptr, Origin origin);
   void ApplyOverrides(GameObject* root, const json& ov, const std::string& file, const std::string& ptr,
                       Origin origin, const std::string& prefabPath);
   GameObject* ResolvePath(const std::string& path, GameObject* root, std::string& why);
@@ -448,12 +446,25 @@ void Reader::Finish(const std::string& what, std::initializer_list<std::string_v
     if (std::find(known.begin(), known.end(), k) != known.end()) continue;
     std::string reason = "unknown field '" + k + "' on " + what;
     reason += known.empty() ? " (it has no fields)" : " (fields: " + Join(known) + ")";
-    b_.Error(*origin_.file, Child(pointer_, k), reason);
+    Error(ChildPointer(pointer_, k), reason);
   }
 }
 
+void Reader::Error(std::string pointer, std::string reason) {
+  if (b_)
+    b_->Error(*origin_.file, std::move(pointer), std::move(reason));
+  else
+    loose_->push_back({*origin_.file, std::move(pointer), std::move(reason)});
+}
+
+bool Reader::Refused(const char* n, const char* what) {
+  if (b_) return false;
+  if (Take(n)) Error(Ptr(n), std::string(what) + " cannot be read from a data file");
+  return true;
+}
+
 void Reader::Wrong(const char* n, const char* expected, const json& got) {
-  b_.Error(*origin_.file, Ptr(n), std::string("expected ") + expected + ", got " + Got(got));
+  Error(Ptr(n), std::string("expected ") + expected + ", got " + Got(got));
 }
 
 bool Reader::Number(const char* n, const json& j, const char* expected, float& out) {
@@ -461,7 +472,13 @@ bool Reader::Number(const char* n, const json& j, const char* expected, float& o
     Wrong(n, expected, j);
     return false;
   }
-  out = j.get<float>();
+  // 1e39 would land as infinity and poison every sum it reaches.
+  const double d = j.get<double>();
+  if (!std::isfinite(static_cast<float>(d))) {
+    Wrong(n, "a number in float range", j);
+    return false;
+  }
+  out = static_cast<float>(d);
   return true;
 }
 
@@ -474,7 +491,7 @@ bool Reader::Vector(const char* n, const json& j, float (&out)[N]) {
   }
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) {
-      b_.Error(*origin_.file, Child(Ptr(n), static_cast<size_t>(i)), "expected a number, got " + Got(j[i]));
+      Error(ChildPointer(Ptr(n), static_cast<size_t>(i)), "expected a number, got " + Got(j[i]));
       return false;
     }
     out[i] = j[i].get<float>();
@@ -483,11 +500,11 @@ bool Reader::Vector(const char* n, const json& j, float (&out)[N]) {
 }
 
 void Reader::DropPending(const std::string& field, bool prefix) {
-  if (!overriding_) return;
+  if (!overriding_ || !b_) return;
   // An override replaces the prefab's value; its pending references would either point into
   // a vector about to be resized or overwrite the new value, so they go.
   std::string withSlash = field + "/";
-  std::erase_if(b_.pending_, [&](const Pending& p) {
+  std::erase_if(b_->pending_, [&](const Pending& p) {
     if (p.owner != owner_) return false;
     if (p.field == field) return true;
     return prefix && p.field.compare(0, withSlash.size(), withSlash) == 0;
@@ -569,6 +586,7 @@ void Reader::Value(const char* n, Color& v) {
 }
 
 void Reader::Value(const char* n, PrefabRef& v) {
+  if (Refused(n, "a template")) return;
   const json* j = Take(n);
   if (!j) return;
   if (j->is_null()) {
@@ -577,7 +595,7 @@ void Reader::Value(const char* n, PrefabRef& v) {
   }
   auto it = j->is_object() && j->size() == 1 ? j->find("prefab") : j->end();
   if (it == j->end() || !it->is_string()) return Wrong(n, "{\"prefab\": \"path\"} or null", *j);
-  v = b_.Load(it->get<std::string>(), *origin_.file, Ptr(n));
+  v = b_->Load(it->get<std::string>(), *origin_.file, Ptr(n));
 }
 
 void Reader::EnumValue(const char* n, int& v, const std::vector<EnumName>& names) {
@@ -586,7 +604,7 @@ void Reader::EnumValue(const char* n, int& v, const std::vector<EnumName>& names
   std::vector<std::string> allowed;
   for (auto& e : names) allowed.emplace_back(e.name);
   if (!j->is_string()) {
-    b_.Error(*origin_.file, Ptr(n), "expected one of " + Join(allowed) + ", got " + Got(*j));
+    Error(Ptr(n), "expected one of " + Join(allowed) + ", got " + Got(*j));
     return;
   }
   const std::string& s = j->get_ref<const std::string&>();
@@ -595,10 +613,11 @@ void Reader::EnumValue(const char* n, int& v, const std::vector<EnumName>& names
       v = e.value;
       return;
     }
-  b_.Error(*origin_.file, Ptr(n), "unknown value '" + s + "' (allowed: " + Join(allowed) + ")");
+  Error(Ptr(n), "unknown value '" + s + "' (allowed: " + Join(allowed) + ")");
 }
 
 void Reader::Reference(const char* n, const RefAccess& access) {
+  if (Refused(n, "a scene reference")) return;
   const json* j = Take(n);
   if (!j) return;
   DropPending(FieldPath(n), false);
@@ -618,7 +637,7 @@ void Reader::Reference(const char* n, const RefAccess& access) {
   p.path = it->get<std::string>();
   p.assign = access.assign;
   if (!access.toObject) p.typeName = ReadableType(access.typeName);
-  b_.pending_.push_back(std::move(p));
+  b_->pending_.push_back(std::move(p));
 }
 
 void Reader::Array(const char* n, const ArrayAccess& access) {
@@ -629,8 +648,15 @@ void Reader::Array(const char* n, const ArrayAccess& access) {
   access.resize(j->size());
   const std::string ptr = Ptr(n);
   const std::string field = FieldPath(n);
-  for (size_t i = 0; i < j->size(); ++i) {
-    Reader elem(b_, (*j)[i], Child(ptr, i), origin_, owner_, field + "/" + std::to_string(i), overriding_, true);
+  // A fixed-size table keeps its size whatever it is asked to take; only its own entries
+  // are read.
+  const size_t size = access.size();
+  if (size != j->size())
+    Error(ptr, "expected an array of " + std::to_string(size) + (size == 1 ? " entry" : " entries") + ", got " +
+                   std::to_string(j->size()));
+  for (size_t i = 0; i < std::min(size, j->size()); ++i) {
+    Reader elem(b_, loose_, (*j)[i], ChildPointer(ptr, i), origin_, owner_, field + "/" + std::to_string(i),
+                overriding_, true);
     access.element(i, elem);
   }
 }
@@ -639,12 +665,13 @@ void Reader::Record(const char* n, const std::function<void(Fields&)>& describe)
   const json* j = Take(n);
   if (!j) return;
   if (!j->is_object()) return Wrong(n, "an object", *j);
-  Reader sub(b_, *j, Ptr(n), origin_, owner_, FieldPath(n), overriding_, false);
+  Reader sub(b_, loose_, *j, Ptr(n), origin_, owner_, FieldPath(n), overriding_, false);
   describe(sub);
   sub.Finish(*n ? std::string("'") + n + "'" : std::string("this record"));
 }
 
 void Reader::Bindings(const char* n, std::vector<EventBinding>& bindings) {
+  if (Refused(n, "event bindings")) return;
   const json* j = Take(n);
   if (!j) return;
   if (!j->is_array()) return Wrong(n, "an array of {\"target\": \"path\", \"method\": \"Name\"}", *j);
@@ -654,9 +681,9 @@ void Reader::Bindings(const char* n, std::vector<EventBinding>& bindings) {
   const std::string ptr = Ptr(n);
   for (size_t i = 0; i < j->size(); ++i) {
     const json& e = (*j)[i];
-    const std::string ep = Child(ptr, i);
+    const std::string ep = ChildPointer(ptr, i);
     if (!e.is_object()) {
-      b_.Error(*origin_.file, ep, "expected {\"target\": \"path\", \"method\": \"Name\"}, got " + Got(e));
+      Error(ep, "expected {\"target\": \"path\", \"method\": \"Name\"}, got " + Got(e));
       continue;
     }
     Pending p;
@@ -666,7 +693,7 @@ void Reader::Bindings(const char* n, std::vector<EventBinding>& bindings) {
     for (auto& [k, v] : e.items()) {
       if (k == "target" || k == "method" || k == "component") {
         if (!v.is_string()) {
-          b_.Error(*origin_.file, Child(ep, k), "expected a string, got " + Got(v));
+          Error(ChildPointer(ep, k), "expected a string, got " + Got(v));
           ok = false;
         } else if (k == "target") {
           p.path = v.get<std::string>();
@@ -688,21 +715,21 @@ void Reader::Bindings(const char* n, std::vector<EventBinding>& bindings) {
         else if (v.is_string())
           b.arg = v.get<std::string>();
         else {
-          b_.Error(*origin_.file, Child(ep, k), "expected a number, boolean or string, got " + Got(v));
+          Error(ChildPointer(ep, k), "expected a number, boolean or string, got " + Got(v));
           ok = false;
         }
       } else {
-        b_.Error(*origin_.file, Child(ep, k),
+        Error(ChildPointer(ep, k),
                  "unknown key '" + k + "' in a binding (keys: target, method, arg, component)");
         ok = false;
       }
     }
     if (!e.contains("target")) {
-      b_.Error(*origin_.file, ep, "binding needs a \"target\" path");
+      Error(ep, "binding needs a \"target\" path");
       ok = false;
     }
     if (!e.contains("method")) {
-      b_.Error(*origin_.file, ep, "binding needs a \"method\" name");
+      Error(ep, "binding needs a \"method\" name");
       ok = false;
     }
     if (!ok) continue;
@@ -713,7 +740,7 @@ void Reader::Bindings(const char* n, std::vector<EventBinding>& bindings) {
     p.pointer = ep;
     p.root = origin_.root;
     p.binding = &bindings.back();  // stable: reserved above
-    b_.pending_.push_back(std::move(p));
+    b_->pending_.push_back(std::move(p));
   }
 }
 
@@ -740,13 +767,13 @@ void Builder::ApplyTransform(GameObject* o, const json& j, const std::string& fi
   for (auto& [k, v] : j.items()) {
     glm::vec3 x;
     if (k == "position") {
-      if (vec3(v, Child(ptr, k), x, false)) t.localPosition = x;
+      if (vec3(v, ChildPointer(ptr, k), x, false)) t.localPosition = x;
     } else if (k == "rotation") {
-      if (vec3(v, Child(ptr, k), x, false)) t.SetLocalEulerAngles(x);
+      if (vec3(v, ChildPointer(ptr, k), x, false)) t.SetLocalEulerAngles(x);
     } else if (k == "scale") {
-      if (vec3(v, Child(ptr, k), x, true)) t.localScale = x;
+      if (vec3(v, ChildPointer(ptr, k), x, true)) t.localScale = x;
     } else {
-      Error(file, Child(ptr, k), "unknown transform key '" + k + "' (keys: position, rotation, scale)");
+      Error(file, ChildPointer(ptr, k), "unknown transform key '" + k + "' (keys: position, rotation, scale)");
     }
   }
 }
@@ -755,9 +782,9 @@ void Builder::ApplyTransform(GameObject* o, const json& j, const std::string& fi
 void Builder::ApplyObjectKeys(GameObject* o, const json& j, const std::string& file, const std::string& ptr) {
   if (auto it = j.find("name"); it != j.end()) {
     if (!it->is_string())
-      Error(file, Child(ptr, "name"), "expected a string, got " + Got(*it));
+      Error(file, ChildPointer(ptr, "name"), "expected a string, got " + Got(*it));
     else if (it->get_ref<const std::string&>().find('/') != std::string::npos)
-      Error(file, Child(ptr, "name"), "a name cannot contain '/' (paths use it)");
+      Error(file, ChildPointer(ptr, "name"), "a name cannot contain '/' (paths use it)");
     else
       o->name = it->get<std::string>();
   }
@@ -765,21 +792,36 @@ void Builder::ApplyObjectKeys(GameObject* o, const json& j, const std::string& f
     if (it->is_string())
       o->tag = it->get<std::string>();
     else
-      Error(file, Child(ptr, "tag"), "expected a string, got " + Got(*it));
+      Error(file, ChildPointer(ptr, "tag"), "expected a string, got " + Got(*it));
   }
   if (auto it = j.find("layer"); it != j.end()) {
     if (it->is_number_integer())
       o->layer = it->get<int>();
     else
-      Error(file, Child(ptr, "layer"), "expected an integer, got " + Got(*it));
+      Error(file, ChildPointer(ptr, "layer"), "expected an integer, got " + Got(*it));
   }
   if (auto it = j.find("active"); it != j.end()) {
     if (it->is_boolean())
       o->SetActive(it->get<bool>());
     else
-      Error(file, Child(ptr, "active"), "expected true or false, got " + Got(*it));
+      Error(file, ChildPointer(ptr, "active"), "expected true or false, got " + Got(*it));
   }
-  if (auto it = j.find("transform"); it != j.end()) ApplyTransform(o, *it, file, Child(ptr, "transform"));
+  if (auto it = j.find("transform"); it != j.end()) ApplyTransform(o, *it, file, ChildPointer(ptr, "transform"));
+}
+
+// "components" and "children": what an object and an include both add.
+void Builder::AddContents(GameObject* o, const json& j, const std::string& file, const std::string& ptr,
+                          Origin origin) {
+  if (auto it = j.find("components"); it != j.end())
+    AddComponents(o, *it, file, ChildPointer(ptr, "components"), origin);
+  if (auto it = j.find("children"); it != j.end()) {
+    const std::string cp = ChildPointer(ptr, "children");
+    if (!it->is_array()) {
+      Error(file, cp, "expected an array of objects, got " + Got(*it));
+    } else {
+      for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], file, ChildPointer(cp, i), o, origin, false);
+    }
+  }
 }
 
 void Builder::AddComponents(GameObject* o, const json& list, const std::string& file, const std::string& ptr,
@@ -790,21 +832,21 @@ void Builder::AddComponents(GameObject* o, const json& list, const std::string& 
   }
   for (size_t i = 0; i < list.size(); ++i) {
     const json& cj = list[i];
-    const std::string cp = Child(ptr, i);
+    const std::string cp = ChildPointer(ptr, i);
     if (!cj.is_object()) {
       Error(file, cp, "expected a component {\"type\": \"Name\", ...}, got " + Got(cj));
       continue;
     }
     auto t = cj.find("type");
     if (t == cj.end() || !t->is_string()) {
-      Error(file, t == cj.end() ? cp : Child(cp, "type"),
+      Error(file, t == cj.end() ? cp : ChildPointer(cp, "type"),
             t == cj.end() ? std::string("component needs a \"type\"") : "expected a type name, got " + Got(*t));
       continue;
     }
     const std::string& type = t->get_ref<const std::string&>();
     std::unique_ptr<Component> c = ComponentRegistry::Create(type);
     if (!c) {
-      Error(file, Child(cp, "type"), "unknown component type '" + type + "'");
+      Error(file, ChildPointer(cp, "type"), "unknown component type '" + type + "'");
       continue;
     }
     Component* raw = o->AddComponent(std::move(c));
@@ -812,9 +854,9 @@ void Builder::AddComponents(GameObject* o, const json& list, const std::string& 
       if (e->is_boolean())
         raw->SetEnabled(e->get<bool>());
       else
-        Error(file, Child(cp, "enabled"), "expected true or false, got " + Got(*e));
+        Error(file, ChildPointer(cp, "enabled"), "expected true or false, got " + Got(*e));
     }
-    Reader r(*this, cj, cp, origin, raw, "", false, false);
+    Reader r(this, nullptr, cj, cp, origin, raw, "", false, false);
     raw->Describe(r);
     r.Finish(type, {"type", "enabled"});
   }
@@ -830,31 +872,23 @@ GameObject* Builder::BuildObject(const json& j, const std::string& file, const s
                                       "components", "children", "include", "overrides"};
   for (auto& [k, v] : j.items())
     if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* x) { return k == x; }) == std::end(kKeys))
-      Error(file, Child(ptr, k),
+      Error(file, ChildPointer(ptr, k),
             "unknown key '" + k + "' (keys: name, tag, active, layer, transform, components, children, include, "
                                   "overrides)");
   if (j.contains("include")) return BuildInclude(j, file, ptr, parent, origin, fileRoot);
-  if (j.contains("overrides")) Error(file, Child(ptr, "overrides"), "\"overrides\" needs an \"include\"");
+  if (j.contains("overrides")) Error(file, ChildPointer(ptr, "overrides"), "\"overrides\" needs an \"include\"");
 
   GameObject* o = scene_.CreateObject("GameObject", parent);
   if (fileRoot) origin.root = o;
   ApplyObjectKeys(o, j, file, ptr);
-  if (auto it = j.find("components"); it != j.end()) AddComponents(o, *it, file, Child(ptr, "components"), origin);
-  if (auto it = j.find("children"); it != j.end()) {
-    if (!it->is_array()) {
-      Error(file, Child(ptr, "children"), "expected an array of objects, got " + Got(*it));
-    } else {
-      const std::string cp = Child(ptr, "children");
-      for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], file, Child(cp, i), o, origin, false);
-    }
-  }
+  AddContents(o, j, file, ptr, origin);
   return o;
 }
 
 GameObject* Builder::BuildInclude(const json& j, const std::string& file, const std::string& ptr, GameObject* parent,
                                   Origin origin, bool fileRoot) {
   const json& inc = j["include"];
-  const std::string ip = Child(ptr, "include");
+  const std::string ip = ChildPointer(ptr, "include");
   if (!inc.is_string()) {
     Error(file, ip, "expected a prefab path, got " + Got(inc));
     return nullptr;
@@ -873,17 +907,9 @@ GameObject* Builder::BuildInclude(const json& j, const std::string& file, const 
   // A prefab whose root is itself an include (a variant): "./" in it means this object.
   if (fileRoot) origin.root = o;
   ApplyObjectKeys(o, j, file, ptr);
-  if (auto it = j.find("components"); it != j.end()) AddComponents(o, *it, file, Child(ptr, "components"), origin);
-  if (auto it = j.find("children"); it != j.end()) {
-    if (!it->is_array()) {
-      Error(file, Child(ptr, "children"), "expected an array of objects, got " + Got(*it));
-    } else {
-      const std::string cp = Child(ptr, "children");
-      for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], file, Child(cp, i), o, origin, false);
-    }
-  }
+  AddContents(o, j, file, ptr, origin);
   if (auto it = j.find("overrides"); it != j.end())
-    ApplyOverrides(o, *it, file, Child(ptr, "overrides"), origin, p->path);
+    ApplyOverrides(o, *it, file, ChildPointer(ptr, "overrides"), origin, p->path);
   return o;
 }
 
@@ -894,7 +920,7 @@ void Builder::ApplyOverrides(GameObject* root, const json& ov, const std::string
     return;
   }
   for (auto& [key, fields] : ov.items()) {
-    const std::string kp = Child(ptr, key);
+    const std::string kp = ChildPointer(ptr, key);
     if (!fields.is_object()) {
       Error(file, kp, "expected an object of field values, got " + Got(fields));
       continue;
@@ -919,9 +945,9 @@ void Builder::ApplyOverrides(GameObject* root, const json& ov, const std::string
         if (e->is_boolean())
           c->SetEnabled(e->get<bool>());
         else
-          Error(file, Child(kp, "enabled"), "expected true or false, got " + Got(*e));
+          Error(file, ChildPointer(kp, "enabled"), "expected true or false, got " + Got(*e));
       }
-      Reader r(*this, values, kp, origin, c, "", true, false);
+      Reader r(this, nullptr, values, kp, origin, c, "", true, false);
       c->Describe(r);
       r.Finish(TypeOf(*c), {"enabled"});
     };
@@ -960,7 +986,7 @@ void Builder::ApplyOverrides(GameObject* root, const json& ov, const std::string
       for (size_t i = 0; i < names.size(); ++i)
         if (names[i].Has(k)) owners.push_back(i);
       if (owners.empty()) {
-        Error(file, Child(kp, k), "unknown field '" + k + "': no component of '" +
+        Error(file, ChildPointer(kp, k), "unknown field '" + k + "': no component of '" +
                                        (path.empty() ? root->name : path) + "' has it (components: " +
                                        componentList() + ")");
         continue;
@@ -968,7 +994,7 @@ void Builder::ApplyOverrides(GameObject* root, const json& ov, const std::string
       if (owners.size() > 1) {
         std::vector<std::string> types;
         for (size_t i : owners) types.push_back(TypeOf(*target->components()[i]));
-        Error(file, Child(kp, k), "field '" + k + "' is on several components (" + Join(types) + "); write '" +
+        Error(file, ChildPointer(kp, k), "field '" + k + "' is on several components (" + Join(types) + "); write '" +
                                        path + "#" + types.front() + "'");
         continue;
       }
@@ -1055,7 +1081,7 @@ void Builder::ResolveAll() {
     } else if (!p.component.empty() && !typeSeen) {
       Error(p.file, p.pointer, "object '" + p.path + "' has no component '" + p.component + "'");
     } else {
-      Error(p.file, Child(p.pointer, "method"),
+      Error(p.file, ChildPointer(p.pointer, "method"),
             "unknown method '" + p.binding->method + "' on '" + p.path + "'" +
                 (p.component.empty() ? std::string() : " (" + p.component + ")"));
     }
@@ -1135,6 +1161,37 @@ class Writer final : public Fields {
 }  // namespace
 
 namespace SceneFile {
+
+std::string ChildPointer(const std::string& base, std::string_view key) { return base + "/" + Escape(key); }
+std::string ChildPointer(const std::string& base, size_t index) { return base + "/" + std::to_string(index); }
+
+std::string Got(const json& v) {
+  if (v.is_null()) return "null";
+  if (v.is_object()) return "an object";
+  if (v.is_array()) return "an array";
+  std::string text = v.dump();
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  if (v.is_string()) return "string " + text;
+  if (v.is_boolean()) return "boolean " + text;
+  return "number " + text;
+}
+
+bool ReadFields(const json& object, const std::function<void(Fields&)>& describe, const std::string& file,
+                const std::string& pointer, std::vector<LoadError>* errors, const ReadOptions& options) {
+  std::vector<LoadError> local;
+  std::vector<LoadError>& errs = errors ? *errors : local;
+  const size_t before = errs.size();
+  if (!object.is_object()) {
+    errs.push_back({file, pointer, "expected an object, got " + Got(object)});
+  } else {
+    Reader r(nullptr, &errs, object, pointer, Origin{&file, nullptr}, nullptr, "", false, false);
+    describe(r);
+    if (!options.allowExtraKeys) r.Finish(options.what);
+  }
+  if (!errors)
+    for (auto& e : local) Log::Error("{}", e.message());
+  return errs.size() == before;
+}
 
 PrefabRef LoadPrefab(const std::string& contentDir, const std::string& path, std::vector<LoadError>* errors) {
   ReadResult r = ReadPrefabFile(contentDir, path);

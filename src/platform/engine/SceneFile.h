@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Fields.h"
@@ -58,6 +59,28 @@ GameObject* Instantiate(Engine& engine, Scene& scene, const Prefab& prefab, Game
 bool LoadScene(Engine& engine, Scene& scene, const std::string& path, std::vector<LoadError>* errors);
 // Checks a file without keeping what it builds.
 std::vector<LoadError> Validate(Engine& engine, const std::string& path);
+// How ReadFields treats what the field list does not cover.
+struct ReadOptions {
+  // Names the object in "unknown field 'x' on <what> (fields: ...)".
+  std::string what = "this record";
+  // Keys of the object itself that no field lists are left to the caller instead of being
+  // errors. Nested records are checked either way.
+  bool allowExtraKeys = false;
+};
+// Reads a JSON object of a data file (no scene around it) into the members `describe` lists,
+// with the same value rules and error wording as scene files: values, enums, arrays (a
+// fixed-size table must get exactly its entries), nested records. Scene references,
+// templates and event bindings are refused. `pointer` is where the object sits in `file`
+// ("" for the root). Returns false when it added errors; with null `errors` they are logged.
+// Members whose keys are absent keep their values.
+bool ReadFields(const nlohmann::json& object, const std::function<void(Fields&)>& describe, const std::string& file,
+                const std::string& pointer, std::vector<LoadError>* errors, const ReadOptions& options = {});
+// The JSON pointer of `key` (escaped) or `index` under `base`: ChildPointer("/cars", 0) is "/cars/0".
+std::string ChildPointer(const std::string& base, std::string_view key);
+std::string ChildPointer(const std::string& base, size_t index);
+// How an error names a value it did not expect: "null", "an object", "string \"abc\"",
+// "number 2.5"; for "expected X, got Y".
+std::string Got(const nlohmann::json& value);
 // Writes the fields of a component as JSON (debug dump), through the same field list.
 nlohmann::json Dump(Component& c);
 void ClearCache();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +63,17 @@ class OtherTarget : public Component {
   void Methods(MethodTable& m) override { m.Add("Hit", [this] { ++hits; }); }
 };
 
+// A table whose length is part of its type, like an upgrade ladder: resizing leaves it alone.
+// at() makes a reader that reads past the end fail loudly.
+template <size_t N>
+void FixedInts(Fields& f, const char* name, std::array<int, N>& table) {
+  ArrayAccess a;
+  a.size = [] { return N; };
+  a.resize = [](size_t) {};
+  a.element = [&table](size_t i, Fields& g) { g.Field("", table.at(i)); };
+  f.Array(name, a);
+}
+
 // One member of every kind the field list supports.
 class Kitchen : public Component {
   BRIM_COMPONENT(Kitchen)
@@ -78,6 +90,7 @@ class Kitchen : public Component {
   std::vector<bool> bits;
   std::vector<Mode> modes;
   std::vector<std::string> words;
+  std::array<int, 3> table{};
   Style style;
   std::vector<Style> styles;
   Ref<GameObject> other;
@@ -103,6 +116,7 @@ class Kitchen : public Component {
     f.Field("bits", bits);
     f.Enums("modes", modes, kModes);
     f.Field("words", words);
+    FixedInts(f, "table", table);
     f.Field("style", style);
     f.Field("styles", styles);
     f.Field("other", other);
@@ -238,6 +252,7 @@ TEST_F(SceneFileTest, EveryFieldKindLandsInItsMember) {
       {"bits", "[true, false, true]", [](Kitchen& k) { EXPECT_EQ(k.bits, (std::vector<bool>{true, false, true})); }},
       {"modes", R"(["Fast", "Slow"])", [](Kitchen& k) { EXPECT_EQ(k.modes, (std::vector<Mode>{Mode::Fast, Mode::Slow})); }},
       {"words", R"(["a", "b"])", [](Kitchen& k) { EXPECT_EQ(k.words, (std::vector<std::string>{"a", "b"})); }},
+      {"table", "[5, 6, 7]", [](Kitchen& k) { EXPECT_EQ(k.table, (std::array<int, 3>{5, 6, 7})); }},
       {"style", R"({"size": 4})",
        [](Kitchen& k) {
          EXPECT_FLOAT_EQ(k.style.size, 4.0f);
@@ -538,6 +553,9 @@ TEST_F(SceneFileTest, ErrorsNameFilePointerAndReason) {
       {"bad transform",
        {{"s.json", R"({"objects": [{"transform": {"position": [1, "2", 3]}}]})"}},
        "s.json", "/objects/0/transform/position", {"expected [x, y, z]"}},
+      {"fixed-size table with too many entries",
+       {{"s.json", R"({"objects": [{"components": [{"type": "Kitchen", "table": [1, 2, 3, 4]}]}]})"}},
+       "s.json", "/objects/0/components/0/table", {"expected an array of 3 entries, got 4"}},
       {"unknown enum name",
        {{"s.json", R"({"objects": [{"components": [{"type": "Kitchen", "modes": ["Fast", "Warp"]}]}]})"}},
        "s.json", "/objects/0/components/0/modes/1", {"unknown value 'Warp'", "allowed: Slow, Fast, Turbo"}},
@@ -692,6 +710,88 @@ TEST_F(SceneFileTest, DumpWritesWhatLoadReads) {
   WriteJson("again.json", json{{"objects", {{{"name", "K2"}, {"components", json::array({copy})}}}}});
   Load("again.json");
   EXPECT_EQ(SceneFile::Dump(*Get<Kitchen>("K2")), dumped);
+}
+
+// --- data objects: the same field lists read outside any scene ---
+
+bool ReadInto(Kitchen& k, const json& j, std::vector<LoadError>* errors, const SceneFile::ReadOptions& options = {}) {
+  return SceneFile::ReadFields(j, [&k](Fields& f) { k.Describe(f); }, "data/sheets.json", "/sheets/1", errors, options);
+}
+
+TEST(ReadFieldsTest, FillsTheListedMembersAndLeavesAbsentOnesAlone) {
+  Kitchen k;
+  k.speed = 9.0f;
+  k.style.tint = Color{0, 0, 1, 1};
+  const json j = json::parse(R"({"count": 4, "offset": [1, 2, 3], "color": "#FF0000", "mode": "Turbo",
+                                  "words": ["a", "b"], "table": [5, 6, 7], "style": {"size": 2}})");
+  std::vector<LoadError> errors{{"earlier.json", "", "an earlier problem"}};
+  EXPECT_TRUE(ReadInto(k, j, &errors));
+  EXPECT_EQ(errors.size(), 1u) << errors.back().message();  // appended to, never cleared
+  EXPECT_EQ(k.count, 4);
+  EXPECT_FLOAT_EQ(k.speed, 9.0f);
+  EXPECT_EQ(k.offset, glm::vec3(1, 2, 3));
+  EXPECT_EQ(k.color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(k.mode, Mode::Turbo);
+  EXPECT_EQ(k.words, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(k.table, (std::array<int, 3>{5, 6, 7}));
+  EXPECT_FLOAT_EQ(k.style.size, 2.0f);
+  EXPECT_EQ(k.style.tint, (Color{0, 0, 1, 1}));
+}
+
+TEST(ReadFieldsTest, ErrorsNameFilePointerAndReason) {
+  struct Case {
+    const char* what;
+    const char* object;
+    const char* pointer;
+    std::vector<const char*> reason;  // each must appear in the reason
+  };
+  const std::vector<Case> cases{
+      {"not an object", "[1]", "/sheets/1", {"expected an object, got an array"}},
+      {"unknown key", R"({"colour": 1})", "/sheets/1/colour", {"unknown field 'colour' on a sheet", "count, speed"}},
+      {"unknown key in a record", R"({"style": {"sise": 1}})", "/sheets/1/style/sise",
+       {"unknown field 'sise' on 'style'", "size, tint, anchor"}},
+      {"key that needs escaping", R"({"a/b~": 1})", "/sheets/1/a~1b~0", {"unknown field 'a/b~'"}},
+      {"fraction for an integer", R"({"count": 2.5})", "/sheets/1/count", {"expected an integer, got number 2.5"}},
+      {"number past float range", R"({"speed": 1e39})", "/sheets/1/speed", {"expected a number in float range"}},
+      {"short table", R"({"table": [1, 2]})", "/sheets/1/table", {"expected an array of 3 entries, got 2"}},
+      {"long table", R"({"table": [1, 2, 3, 4]})", "/sheets/1/table", {"expected an array of 3 entries, got 4"}},
+      {"bad table entry", R"({"table": [1, "2", 3]})", "/sheets/1/table/1", {"expected an integer, got string"}},
+      {"unknown enum name", R"({"mode": "Warp"})", "/sheets/1/mode", {"unknown value 'Warp'", "Slow, Fast, Turbo"}},
+      {"bad colour", R"({"color": "red"})", "/sheets/1/color", {"expected a colour"}},
+      {"scene reference", R"({"other": {"ref": "Canvas"}})", "/sheets/1/other",
+       {"a scene reference cannot be read from a data file"}},
+      {"scene reference in a record", R"({"style": {"anchor": null}})", "/sheets/1/style/anchor",
+       {"a scene reference cannot be read"}},
+      {"template", R"({"spawn": {"prefab": "p.json"}})", "/sheets/1/spawn", {"a template cannot be read"}},
+      {"event bindings", R"({"onClick": []})", "/sheets/1/onClick", {"event bindings cannot be read"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Kitchen k;
+    std::vector<LoadError> errors;
+    EXPECT_FALSE(ReadInto(k, json::parse(c.object), &errors, {.what = "a sheet"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data/sheets.json");
+    EXPECT_EQ(errors[0].pointer, c.pointer);
+    for (const char* part : c.reason) EXPECT_NE(errors[0].reason.find(part), std::string::npos) << errors[0].reason;
+  }
+}
+
+TEST(ReadFieldsTest, ExtraKeysCanBeLeftToTheCallerAndErrorsWithoutAListAreLogged) {
+  const json j = json::parse(R"({"count": 3, "id": "x", "style": {"sise": 1}})");
+  Kitchen k;
+  std::vector<LoadError> errors;
+  EXPECT_FALSE(ReadInto(k, j, &errors, {.allowExtraKeys = true}));
+  ASSERT_EQ(errors.size(), 1u);  // "id" is the caller's; a nested typo is still caught
+  EXPECT_EQ(errors[0].pointer, "/sheets/1/style/sise");
+  EXPECT_EQ(k.count, 3);
+
+  LogCapture cap;
+  EXPECT_FALSE(ReadInto(k, j, nullptr));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "data/sheets.json:/sheets/1/id: unknown field 'id' on this record"))
+      << cap.Dump();
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "data/sheets.json:/sheets/1/style/sise: unknown field 'sise'"))
+      << cap.Dump();
 }
 
 }  // namespace
