@@ -118,14 +118,14 @@ struct Scene {
   }
 
   void World(float t) {
-    Material groundMat;
+    MeshMaterial groundMat;
     groundMat.colour = {0.3f, 0.55f, 0.25f, 1};
     renderer->Draw(*ground, glm::mat4(1), groundMat);
-    renderer->Draw(*road, glm::translate(glm::mat4(1), {0, 0.01f, 0}), Material{});
-    Material markMat;
+    renderer->Draw(*road, glm::translate(glm::mat4(1), {0, 0.01f, 0}), MeshMaterial{});
+    MeshMaterial markMat;
     markMat.unlit = true;
     renderer->Draw(*marking, glm::translate(glm::mat4(1), {0, 0.01f, 0}), markMat);
-    Material m;
+    MeshMaterial m;
     for (size_t i = 0; i < boxes.size(); ++i) {
       m.colour = colours[i];
       renderer->Draw(*box, boxes[i], m);

@@ -69,11 +69,13 @@ int GameApp::Init(Frontend* frontend) {
     e.prefs().SetInt(PrefKeys::PrefLevel, opts_.race);
     e.prefs().Save();
     if (!e.LoadSceneNow(2)) return 1;
-    // Headless race runs end at the results screen; windowed ones only when asked.
-    if (opts_.start || opts_.autopilot || !opts_.report.empty() || e.headless()) {
+    // Headless race runs end at the results screen; windowed ones only when asked. A windowed
+    // screenshot of a race is one of the race itself, so it gets past the lobby as --start does.
+    const bool start = opts_.start || (!e.headless() && !opts_.screenshot.empty());
+    if (start || opts_.autopilot || !opts_.report.empty() || e.headless()) {
       RaceRun::Settings rs;
       rs.race = opts_.race;
-      rs.start = opts_.start;
+      rs.start = start;
       rs.autopilot = opts_.autopilot;
       rs.report = opts_.report;
       rs.stopAfterRelease = e.headless() && opts_.start && !opts_.autopilot && opts_.report.empty();

@@ -1,15 +1,224 @@
 #include "app/windowed/SdlFrontend.h"
 
-namespace brim {
+#include <dlfcn.h>
+#include <link.h>
+#include <time.h>
+#include <unistd.h>
 
-// The renderer is wired in with the windowed-play work; until then a windowed start says so.
-bool SdlFrontend::Open(Engine&, const Options&, std::string& error) {
-  error = "windowed play is not available in this build yet; run with --headless (or under xvfb-run -a later)";
-  return false;
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/render/FrameCapture.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/SdlInput.h"
+#include "platform/render/UiDrawer.h"
+#include "platform/render/Window.h"
+#include "platform/vehicle/CarCamera.h"
+#include "presentation/EngineSound.h"
+#include "presentation/RaceDashboard.h"
+
+namespace brim {
+namespace {
+
+// Seconds since this process started, from the kernel's record of its start (10 ms steps).
+double SecondsSinceProcessStart() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1.0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  // Field 22 is the start time; fields.substr starts at field 3.
+  for (int i = 3; i <= 22 && fields >> f; ++i) {
+  }
+  const double startTicks = std::atof(f.c_str());
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double uptime = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  return uptime - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
-bool SdlFrontend::Pump(Engine&) { return false; }
-double SdlFrontend::Now() { return 0.0; }
-void SdlFrontend::Present(Engine&) {}
-bool SdlFrontend::Screenshot(Engine&, const std::string&) { return false; }
+
+// brimvolt-20260101-120000.png in the working directory; a second one within the same second
+// gets -2, -3, ... rather than replacing the first.
+std::string TimestampedName() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string name = fmt::format("brimvolt-{}.png", stamp);
+  for (int n = 2; std::ifstream(name).good(); ++n) name = fmt::format("brimvolt-{}-{}.png", stamp, n);
+  return name;
+}
+
+// SDL unloads EGL, and Mesa its driver, when video shuts down; whatever the driver still holds
+// then looks like our leak to a leak checker, and some drivers crash when unloaded mid-exit.
+// Keeping every library loaded so far until the process ends avoids both.
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
+
+SdlFrontend::SdlFrontend() = default;
+
+SdlFrontend::~SdlFrontend() {
+  input_.reset();  // closes the controllers
+  ui_.reset();
+  scene_.reset();
+  if (ownsControllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  const bool opened = window_ != nullptr;
+  window_.reset();
+  // The engine (and its sound device) is gone by now.
+  if (opened) SDL_Quit();
+}
+
+bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
+  WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.fullscreen = o.fullscreen;
+  wo.vsync = true;
+  wo.resizable = true;
+  window_ = Window::Create(wo, &error);
+  if (!window_) return false;
+  PinLoadedLibraries();
+  std::string why;
+  scene_ = SceneRenderer::Create(&why);
+  if (scene_) ui_ = UiDrawer::Create(&why);
+  if (!scene_ || !ui_) {
+    error = "Cannot draw the game: " + why + ". Use --headless to run without a window, or run under xvfb-run -a.";
+    ui_.reset();
+    scene_.reset();
+    window_.reset();
+    return false;
+  }
+
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) ownsControllers_ = true;
+  else Log::Warning("Game controllers are not available: {}", SDL_GetError());
+  input_ = std::make_unique<SdlInput>(engine);
+  if (ownsControllers_) input_->OpenConnectedPads();
+
+  auto& audio = engine.System<AudioSystem>();
+  audio.UseSdlMixer();  // on failure it says so and stays silent
+  audio.clips().LoadAll();
+
+  SyncScreen(engine);
+  start_ = SDL_GetPerformanceCounter();
+  lastPresent_ = start_;
+  return true;
+}
+
+void SdlFrontend::SyncScreen(Engine& engine) {
+  // The canvas scales to the window; pointer positions are in the same units.
+  engine.screen().width = std::max(window_->width(), 1);
+  engine.screen().height = std::max(window_->height(), 1);
+  input_->SetWindowSize(engine.screen().width, engine.screen().height);
+}
+
+double SdlFrontend::Now() {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool SdlFrontend::Pump(Engine& engine) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) Act(engine, input_->Handle(ev));
+  for (FrontendAction a : input_->TakeKeyActions()) Act(engine, a);
+  SyncScreen(engine);
+  // The player's car arrives with the race; give it its engine hum and the race screen its
+  // speedometer and clock once they are there.
+  if (presented_ % 30 == 0) {
+    if (!engineSound_) engineSound_ = EngineSound::AttachToPlayer(engine);
+    if (!dashboard_) dashboard_ = RaceDashboard::AttachToRace(engine);
+  }
+  return !input_->quitRequested();
+}
+
+void SdlFrontend::Act(Engine& engine, FrontendAction action) {
+  switch (action) {
+    case FrontendAction::None: break;
+    case FrontendAction::Back:
+      // There is no menu to go back to yet: back leaves the game.
+      Log::Info("Escape: quitting");
+      engine.RequestQuit();
+      break;
+    case FrontendAction::Screenshot: screenshotPending_ = true; break;
+    case FrontendAction::FrameOverlay: overlay_ = !overlay_; break;
+    case FrontendAction::Fullscreen: window_->SetFullscreen(!window_->fullscreen()); break;
+    case FrontendAction::Camera:
+      if (CarCamera* cam = CarCamera::Active()) cam->ChangeCamera();
+      break;
+  }
+}
+
+void SdlFrontend::Draw(Engine& engine) {
+  const int w = window_->drawableWidth(), h = window_->drawableHeight();
+  const float ratio = static_cast<float>(w) / static_cast<float>(std::max(window_->width(), 1));
+  scene_->Render(engine, w, h);
+  ui_->Begin(w, h);
+  ui_->DrawCanvases(engine, ratio, [this](std::string_view name) { return scene_->FindTexture(name); });
+  if (overlay_) {
+    std::vector<float> recent(frameMs_.begin(), frameMs_.begin() + std::min<long>(presented_, frameMs_.size()));
+    std::vector<std::string> lines;
+    if (!recent.empty()) {
+      std::sort(recent.begin(), recent.end());
+      const float mean = std::accumulate(recent.begin(), recent.end(), 0.0f) / static_cast<float>(recent.size());
+      lines.push_back(fmt::format("frame {:.1f} ms  ({:.0f} fps)", mean, mean > 0 ? 1000.0f / mean : 0.0f));
+      lines.push_back(fmt::format("median {:.1f}  worst {:.1f} ms", recent[recent.size() / 2], recent.back()));
+    }
+    const RenderStats& rs = scene_->stats();
+    lines.push_back(fmt::format("draws {}  culled {}  batches {}", rs.draws, rs.culled, rs.batches));
+    lines.push_back(fmt::format("ui quads {}  batches {}", uiStats_.quads, uiStats_.batches));
+    lines.push_back(fmt::format("{}x{}  {}", w, h, window_->glRenderer()));
+    ui_->DrawOverlay(lines, ratio);
+  }
+  ui_->End();
+  uiStats_ = ui_->renderer().stats();  // shown on the next frame, once complete
+}
+
+void SdlFrontend::Present(Engine& engine) {
+  Draw(engine);
+  if (screenshotPending_) {
+    screenshotPending_ = false;
+    const std::string path = TimestampedName();
+    std::string error;
+    if (FrameCapture::Screenshot(path, window_->drawableWidth(), window_->drawableHeight(), &error))
+      Log::Info("Screenshot saved to {}", path);
+    else
+      Log::Error("Screenshot failed: {}", error);
+  }
+  window_->Swap();
+  const Uint64 now = SDL_GetPerformanceCounter();
+  frameMs_[static_cast<size_t>(presented_) % frameMs_.size()] =
+      static_cast<float>(static_cast<double>(now - lastPresent_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()));
+  lastPresent_ = now;
+  if (presented_++ == 0) Log::Info("First frame presented {:.0f} ms after start", SecondsSinceProcessStart() * 1000.0);
+}
+
+bool SdlFrontend::Screenshot(Engine& engine, const std::string& path) {
+  // The last frame went to the screen with the swap; draw it again to read it back.
+  Draw(engine);
+  std::string error;
+  if (!FrameCapture::Screenshot(path, window_->drawableWidth(), window_->drawableHeight(), &error)) {
+    Log::Error("Screenshot {} failed: {}", path, error);
+    return false;
+  }
+  Log::Info("Screenshot saved to {}", path);
+  return true;
+}
 
 }  // namespace brim

@@ -198,7 +198,7 @@ int Font::Kerning(Face& face, char32_t a, char32_t b) {
   return TTF_GetFontKerningSizeGlyphs32(face.ttf, a, b);
 }
 
-void Font::Decode(const std::vector<TextRun>& runs, std::vector<Char>& chars) const {
+void Font::Decode(const std::vector<TextSpan>& runs, std::vector<Char>& chars) const {
   chars.clear();
   for (size_t r = 0; r < runs.size(); ++r) {
     const std::string& s = runs[r].utf8;
@@ -259,7 +259,7 @@ void Font::BreakLines(Face& face, const std::vector<Char>& chars, float wrapWidt
   for (Line& l : lines) l.width = width(l.begin, l.end);
 }
 
-glm::vec2 Font::MeasureText(const std::vector<TextRun>& runs, int size, float wrapWidth, float lineSpacing) {
+glm::vec2 Font::MeasureText(const std::vector<TextSpan>& runs, int size, float wrapWidth, float lineSpacing) {
   Face* face = FaceFor(size);
   if (!face) return {0, 0};
   Decode(runs, chars_);
@@ -271,7 +271,7 @@ glm::vec2 Font::MeasureText(const std::vector<TextRun>& runs, int size, float wr
 }
 
 glm::vec2 Font::MeasureText(std::string_view utf8, int size, float wrapWidth) {
-  return MeasureText({TextRun{std::string(utf8), glm::vec4(1.0f)}}, size, wrapWidth);
+  return MeasureText({TextSpan{std::string(utf8), glm::vec4(1.0f)}}, size, wrapWidth);
 }
 
 float Font::LineHeight(int size) {
@@ -279,7 +279,7 @@ float Font::LineHeight(int size) {
   return face ? static_cast<float>(face->lineSkip) : 0.0f;
 }
 
-void Font::Layout(const std::vector<TextRun>& runs, const Rect& rect, const TextStyle& style,
+void Font::Layout(const std::vector<TextSpan>& runs, const Rect& rect, const TextStyle& style,
                   std::vector<GlyphQuad>& out) {
   Face* face = FaceFor(style.size);
   if (!face) return;

@@ -21,7 +21,7 @@ namespace brim {
 class Texture;
 
 // A stretch of text in one colour. The UI layer turns colour tags into runs.
-struct TextRun {
+struct TextSpan {
   std::string utf8;
   glm::vec4 colour{1.0f};
 };
@@ -59,14 +59,14 @@ class Font {
 
   // Width of the widest line and height of all lines, in pixels. wrapWidth > 0 wraps like
   // drawing with TextStyle::wrap does.
-  glm::vec2 MeasureText(const std::vector<TextRun>& runs, int size, float wrapWidth = 0.0f,
+  glm::vec2 MeasureText(const std::vector<TextSpan>& runs, int size, float wrapWidth = 0.0f,
                         float lineSpacing = 1.0f);
   glm::vec2 MeasureText(std::string_view utf8, int size, float wrapWidth = 0.0f);
   float LineHeight(int size);
 
   // Lays runs out in rect by style and appends the glyphs that have ink. Atlas pages touched
   // are uploaded here, so a GL context must be current. Colours get style.opacity applied.
-  void Layout(const std::vector<TextRun>& runs, const Rect& rect, const TextStyle& style,
+  void Layout(const std::vector<TextSpan>& runs, const Rect& rect, const TextStyle& style,
               std::vector<GlyphQuad>& out);
 
   const std::string& path() const { return path_; }
@@ -107,7 +107,7 @@ class Font {
   bool Place(Face& face, Glyph& g, const unsigned char* alpha, int pitch);
   int Kerning(Face& face, char32_t a, char32_t b);
   void Upload(Face& face);
-  void Decode(const std::vector<TextRun>& runs, std::vector<Char>& chars) const;
+  void Decode(const std::vector<TextSpan>& runs, std::vector<Char>& chars) const;
   void BreakLines(Face& face, const std::vector<Char>& chars, float wrapWidth, std::vector<Line>& lines);
 
   std::string path_;

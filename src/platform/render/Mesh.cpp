@@ -21,7 +21,7 @@ static_assert(sizeof(Vertex) == 36);
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
 
-std::unique_ptr<Mesh> Mesh::Create(const MeshData& data, std::string* error) {
+std::unique_ptr<Mesh> Mesh::Create(const MeshGeometry& data, std::string* error) {
   if (!data.Validate(error)) return nullptr;
   std::unique_ptr<Mesh> m(new Mesh());
   glGenVertexArrays(1, &m->vao_);
@@ -50,7 +50,7 @@ Mesh::~Mesh() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
-bool Mesh::Update(const MeshData& data, std::string* error) {
+bool Mesh::Update(const MeshGeometry& data, std::string* error) {
   if (!data.Validate(error)) return false;
   const size_t n = data.positions.size();
   std::vector<Vertex> vertices(n);

@@ -6,20 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/MeshData.h"
+#include "platform/render/MeshGeometry.h"
 
 namespace brim {
 
 class Mesh {
  public:
-  // Null with the reason when data is malformed (see MeshData::Validate).
-  static std::unique_ptr<Mesh> Create(const MeshData& data, std::string* error);
+  // Null with the reason when data is malformed (see MeshGeometry::Validate).
+  static std::unique_ptr<Mesh> Create(const MeshGeometry& data, std::string* error);
   ~Mesh();
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
 
   // Replaces the geometry (skid marks, a rebuilt track); keeps the old one on bad data.
-  bool Update(const MeshData& data, std::string* error);
+  bool Update(const MeshGeometry& data, std::string* error);
 
   unsigned vertexArray() const { return vao_; }
   int indexCount() const { return indexCount_; }

@@ -18,8 +18,8 @@ glm::vec3 FromYAxis(const glm::vec3& v, Axis axis) {
 }
 }  // namespace
 
-MeshData MeshBuilder::Box(const glm::vec3& size, const glm::vec4& colour) {
-  MeshData m;
+MeshGeometry MeshBuilder::Box(const glm::vec3& size, const glm::vec4& colour) {
+  MeshGeometry m;
   const glm::vec3 h = size * 0.5f;
   // normal, u axis, v axis with u x v = normal, so corners in (-,-) (+,-) (+,+) (-,+) are CCW.
   struct Face {
@@ -43,8 +43,8 @@ MeshData MeshBuilder::Box(const glm::vec3& size, const glm::vec4& colour) {
   return m;
 }
 
-MeshData MeshBuilder::Cylinder(float radius, float length, int segments, Axis axis, const glm::vec4& colour) {
-  MeshData m;
+MeshGeometry MeshBuilder::Cylinder(float radius, float length, int segments, Axis axis, const glm::vec4& colour) {
+  MeshGeometry m;
   segments = std::clamp(segments, 3, 256);
   const float hl = length * 0.5f;
   auto ring = [&](int i) {
@@ -90,12 +90,12 @@ MeshData MeshBuilder::Cylinder(float radius, float length, int segments, Axis ax
   return m;
 }
 
-MeshData MeshBuilder::Wheel(float radius, float width, int segments, const glm::vec4& colour) {
+MeshGeometry MeshBuilder::Wheel(float radius, float width, int segments, const glm::vec4& colour) {
   return Cylinder(radius, width, segments, Axis::X, colour);
 }
 
-MeshData MeshBuilder::Plane(const glm::vec2& size, int cells, const glm::vec2& uvRepeat, const glm::vec4& colour) {
-  MeshData m;
+MeshGeometry MeshBuilder::Plane(const glm::vec2& size, int cells, const glm::vec2& uvRepeat, const glm::vec4& colour) {
+  MeshGeometry m;
   cells = std::clamp(cells, 1, 1024);
   const int n = cells + 1;
   for (int iz = 0; iz < n; ++iz) {
@@ -118,8 +118,8 @@ MeshData MeshBuilder::Plane(const glm::vec2& size, int cells, const glm::vec2& u
   return m;
 }
 
-MeshData MeshBuilder::Ribbon(const std::vector<glm::vec3>& input, const RibbonOptions& o, const glm::vec4& colour) {
-  MeshData m;
+MeshGeometry MeshBuilder::Ribbon(const std::vector<glm::vec3>& input, const RibbonOptions& o, const glm::vec4& colour) {
+  MeshGeometry m;
   // Repeated points have no direction; drop them (and a closing point equal to the first).
   std::vector<glm::vec3> pts;
   for (const auto& p : input) {

@@ -3,7 +3,7 @@
 // and ribbons along a polyline (roads, lane markings, kerbs).
 #include <vector>
 
-#include "platform/render/MeshData.h"
+#include "platform/render/MeshGeometry.h"
 
 namespace brim {
 
@@ -24,17 +24,17 @@ struct RibbonOptions {
 class MeshBuilder {
  public:
   // Centred on the origin, 24 vertices (flat faces). Each face's uvs cover 0..1, v down.
-  static MeshData Box(const glm::vec3& size, const glm::vec4& colour = glm::vec4(1.0f));
+  static MeshGeometry Box(const glm::vec3& size, const glm::vec4& colour = glm::vec4(1.0f));
   // Capped, centred, along the given axis. Cap uvs are a disc in 0..1 (for a rim texture).
-  static MeshData Cylinder(float radius, float length, int segments, Axis axis = Axis::Y,
+  static MeshGeometry Cylinder(float radius, float length, int segments, Axis axis = Axis::Y,
                            const glm::vec4& colour = glm::vec4(1.0f));
   // A wheel: a cylinder along X, the car's axle direction.
-  static MeshData Wheel(float radius, float width, int segments = 20, const glm::vec4& colour = glm::vec4(1.0f));
+  static MeshGeometry Wheel(float radius, float width, int segments = 20, const glm::vec4& colour = glm::vec4(1.0f));
   // Flat ground in XZ at y = 0, facing up, divided into cells; uvs repeat uvRepeat times.
-  static MeshData Plane(const glm::vec2& size, int cells = 1, const glm::vec2& uvRepeat = glm::vec2(1.0f),
+  static MeshGeometry Plane(const glm::vec2& size, int cells = 1, const glm::vec2& uvRepeat = glm::vec2(1.0f),
                         const glm::vec4& colour = glm::vec4(1.0f));
   // A strip along points. Fewer than two distinct points gives an empty mesh.
-  static MeshData Ribbon(const std::vector<glm::vec3>& points, const RibbonOptions& options,
+  static MeshGeometry Ribbon(const std::vector<glm::vec3>& points, const RibbonOptions& options,
                          const glm::vec4& colour = glm::vec4(1.0f));
 };
 

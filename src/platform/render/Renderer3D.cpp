@@ -151,7 +151,7 @@ void Renderer3D::Begin(const FrameParams& params, unsigned framebuffer, int widt
   stats_ = {};
 }
 
-void Renderer3D::Draw(const Mesh& mesh, const glm::mat4& model, const Material& material) {
+void Renderer3D::Draw(const Mesh& mesh, const glm::mat4& model, const MeshMaterial& material) {
   if (!inFrame_) {
     if (!warnedOutsideFrame_) Log::Warning("Renderer3D: Draw outside BeginFrame/EndFrame is ignored");
     warnedOutsideFrame_ = true;

@@ -36,7 +36,7 @@ struct FrameParams {
   const ColorLookupFilter* colourFilter = nullptr;
 };
 
-struct Material {
+struct MeshMaterial {
   glm::vec4 colour{1.0f};  // multiplies vertex colours and the texture; alpha < 1 = transparent
   const Texture* texture = nullptr;
   glm::vec2 uvOffset{0.0f};  // animate for a scrolling texture
@@ -62,7 +62,7 @@ class Renderer3D {
   // Into a render target (mini map camera, or the scene before the colour filter).
   void BeginFrame(const FrameParams& params, const RenderTarget& target);
   // mesh and texture must live until EndFrame().
-  void Draw(const Mesh& mesh, const glm::mat4& model, const Material& material);
+  void Draw(const Mesh& mesh, const glm::mat4& model, const MeshMaterial& material);
   void EndFrame();
 
   const RenderStats& stats() const { return stats_; }

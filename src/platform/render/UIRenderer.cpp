@@ -74,7 +74,10 @@ void main() {
   vec2 q = abs(vLocal) - halfSize + r;
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   float cover = clamp(0.5 - d, 0.0, 1.0);
-  c = mix(vBorder, c, clamp(0.5 - (d + vShape.w), 0.0, 1.0));
+  // Without a border the edge is the fill itself (texel included), so the half-covered pixels
+  // of a glyph or image quad at a fractional position do not show the quad's outline.
+  vec4 edge = mix(c, vBorder, step(0.0001, vShape.w));
+  c = mix(edge, c, clamp(0.5 - (d + vShape.w), 0.0, 1.0));
   // Fill: x = method (0 none, 1 horizontal, 2 vertical, 3 radial), y = amount, zw mirror the
   // shape for reversed fills.
   float method = vFill.x;
@@ -192,7 +195,7 @@ void UIRenderer::AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style,
   ++stats_.quads;
 
   const float hw = rect.w * 0.5f, hh = rect.h * 0.5f;
-  const glm::vec2 centre = rect.centre();
+  const glm::vec2 centre = rect.center();
   const float c = std::cos(style.rotation), s = std::sin(style.rotation);
   const float radius = glm::clamp(style.cornerRadius, 0.0f, std::min(hw, hh));
   const std::uint8_t colour[4] = {ToByte(style.colour.r), ToByte(style.colour.g), ToByte(style.colour.b),
@@ -243,12 +246,16 @@ void UIRenderer::DrawImage(const Texture& texture, const Rect& rect, const UISty
   AddQuad(rect, src, style, kImage, texture.id());
 }
 
-void UIRenderer::DrawText(Font& font, const std::vector<TextRun>& runs, const Rect& rect, const TextStyle& style) {
+void UIRenderer::DrawText(Font& font, const std::vector<TextSpan>& runs, const Rect& rect, const TextStyle& style) {
   if (style.opacity <= 0) return;
   glyphScratch_.clear();
   font.Layout(runs, rect, style, glyphScratch_);
+  DrawGlyphs(glyphScratch_);
+}
+
+void UIRenderer::DrawGlyphs(const std::vector<GlyphQuad>& glyphs) {
   UIStyle glyphStyle;
-  for (const GlyphQuad& g : glyphScratch_) {
+  for (const GlyphQuad& g : glyphs) {
     glyphStyle.colour = g.colour;
     AddQuad(g.screen, g.uv, glyphStyle, kGlyph, g.page->id());
   }
@@ -256,7 +263,7 @@ void UIRenderer::DrawText(Font& font, const std::vector<TextRun>& runs, const Re
 
 void UIRenderer::DrawText(Font& font, std::string_view utf8, const Rect& rect, const TextStyle& style,
                           const glm::vec4& colour) {
-  DrawText(font, {TextRun{std::string(utf8), colour}}, rect, style);
+  DrawText(font, {TextSpan{std::string(utf8), colour}}, rect, style);
 }
 
 void UIRenderer::PushScissor(const Rect& rect) {

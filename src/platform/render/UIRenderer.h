@@ -63,9 +63,12 @@ class UIRenderer {
   // uv picks part of the texture (0..1, v down); render targets show upright either way.
   // texture must live until EndFrame().
   void DrawImage(const Texture& texture, const Rect& rect, const UIStyle& style, const Rect& uv = {0, 0, 1, 1});
-  void DrawText(Font& font, const std::vector<TextRun>& runs, const Rect& rect, const TextStyle& style);
+  void DrawText(Font& font, const std::vector<TextSpan>& runs, const Rect& rect, const TextStyle& style);
   void DrawText(Font& font, std::string_view utf8, const Rect& rect, const TextStyle& style,
                 const glm::vec4& colour);
+  // Glyphs already laid out by Font::Layout and placed by the caller (text being scaled by a
+  // tween is laid out once at a steady size and stretched, instead of rasterised at every size).
+  void DrawGlyphs(const std::vector<GlyphQuad>& glyphs);
 
   // Clips later draws to rect (intersected with the current clip) until the matching pop.
   void PushScissor(const Rect& rect);

@@ -10,7 +10,7 @@
 namespace brim::test {
 namespace {
 
-glm::vec3 FaceNormal(const MeshData& m, size_t tri) {
+glm::vec3 FaceNormal(const MeshGeometry& m, size_t tri) {
   const glm::vec3& a = m.positions[m.indices[tri * 3]];
   const glm::vec3& b = m.positions[m.indices[tri * 3 + 1]];
   const glm::vec3& c = m.positions[m.indices[tri * 3 + 2]];
@@ -19,7 +19,7 @@ glm::vec3 FaceNormal(const MeshData& m, size_t tri) {
 
 struct ShapeCase {
   const char* name;
-  std::function<MeshData()> make;
+  std::function<MeshGeometry()> make;
   bool closed;  // a solid: every face must point away from the middle
 };
 
@@ -30,7 +30,7 @@ class MeshShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 // Front faces are counter-clockwise, agree with the vertex normals, and solids face outward:
 // a mistake here shows as missing faces under back-face culling or black lighting.
 TEST_P(MeshShapeTest, WindingAgreesWithNormalsAndFacesOut) {
-  const MeshData m = GetParam().make();
+  const MeshGeometry m = GetParam().make();
   std::string error;
   ASSERT_TRUE(m.Validate(&error)) << error;
   glm::vec3 middle(0);
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         ShapeCase{"MergedWithMirror",
                   [] {
-                    MeshData m = MeshBuilder::Box({1, 1, 1});
+                    MeshGeometry m = MeshBuilder::Box({1, 1, 1});
                     m.Append(MeshBuilder::Box({1, 2, 1}), glm::scale(glm::translate(glm::mat4(1), {3, 0, 0}),
                                                                       {-1, 1, 1}));
                     return m;
@@ -93,7 +93,7 @@ TEST(RibbonTest, StraightRibbonHasItsWidthOffsetAndLength) {
   o.lateralOffset = 1;
   o.lift = 0.05f;
   o.vPerMetre = 0.5f;
-  const MeshData m = MeshBuilder::Ribbon({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}}, o);
+  const MeshGeometry m = MeshBuilder::Ribbon({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}}, o);
   ASSERT_EQ(m.positions.size(), 6u);
   // Travelling +z with y up, the right-hand side is -x.
   EXPECT_NEAR(m.positions[0].x, 1.0f, 1e-5f);  // left edge: offset 1 right, half width 2 left
@@ -107,7 +107,7 @@ TEST(RibbonTest, StraightRibbonHasItsWidthOffsetAndLength) {
 TEST(RibbonTest, KeepsItsWidthThroughACorner) {
   RibbonOptions o;
   o.width = 4;
-  const MeshData m = MeshBuilder::Ribbon({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}}, o);
+  const MeshGeometry m = MeshBuilder::Ribbon({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}}, o);
   ASSERT_EQ(m.positions.size(), 6u);
   // Each edge vertex at the corner is half the width away from both legs' centre lines.
   for (int k : {2, 3}) {
@@ -119,7 +119,7 @@ TEST(RibbonTest, KeepsItsWidthThroughACorner) {
 TEST(RibbonTest, ClosedRibbonMeetsItselfWithTheFullLengthAsV) {
   RibbonOptions o;
   o.closed = true;
-  const MeshData m = MeshBuilder::Ribbon({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}, {0, 0, 0}}, o);
+  const MeshGeometry m = MeshBuilder::Ribbon({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}, {0, 0, 0}}, o);
   ASSERT_EQ(m.positions.size(), 10u);  // four corners and the first again
   EXPECT_NEAR(glm::distance(m.positions[8], m.positions[0]), 0.0f, 1e-5f);
   EXPECT_NEAR(m.uvs[8].y, 40.0f, 1e-4f);
@@ -131,9 +131,9 @@ TEST(RibbonTest, TooFewPointsGiveNothing) {
   EXPECT_EQ(MeshBuilder::Ribbon({{1, 2, 3}, {1, 2, 3}}, {}).vertexCount(), 0u);
 }
 
-TEST(MeshDataTest, AppendMovesVerticesAndFillsMissingAttributes) {
-  MeshData a = MeshBuilder::Box({1, 1, 1}, {1, 0, 0, 1});
-  MeshData b;
+TEST(MeshGeometryTest, AppendMovesVerticesAndFillsMissingAttributes) {
+  MeshGeometry a = MeshBuilder::Box({1, 1, 1}, {1, 0, 0, 1});
+  MeshGeometry b;
   b.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
   b.indices = {0, 2, 1};
   a.Append(b, glm::translate(glm::mat4(1), {0, 5, 0}));
@@ -148,21 +148,21 @@ TEST(MeshDataTest, AppendMovesVerticesAndFillsMissingAttributes) {
 
 struct BadDataCase {
   const char* name;
-  std::function<void(MeshData&)> spoil;
+  std::function<void(MeshGeometry&)> spoil;
   const char* mention;
 };
 
-TEST(MeshDataTest, ValidateNamesTheProblem) {
+TEST(MeshGeometryTest, ValidateNamesTheProblem) {
   const BadDataCase cases[] = {
-      {"no vertices", [](MeshData& m) { m = MeshData{}; }, "no vertices"},
-      {"index past the end", [](MeshData& m) { m.indices[7] = 24; }, "index 7 is 24"},
-      {"partial triangle", [](MeshData& m) { m.indices.pop_back(); }, "multiple of 3"},
-      {"normals short", [](MeshData& m) { m.normals.pop_back(); }, "23 normals for 24"},
-      {"uvs long", [](MeshData& m) { m.uvs.push_back({}); }, "25 uvs"},
+      {"no vertices", [](MeshGeometry& m) { m = MeshGeometry{}; }, "no vertices"},
+      {"index past the end", [](MeshGeometry& m) { m.indices[7] = 24; }, "index 7 is 24"},
+      {"partial triangle", [](MeshGeometry& m) { m.indices.pop_back(); }, "multiple of 3"},
+      {"normals short", [](MeshGeometry& m) { m.normals.pop_back(); }, "23 normals for 24"},
+      {"uvs long", [](MeshGeometry& m) { m.uvs.push_back({}); }, "25 uvs"},
   };
   for (const BadDataCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MeshData m = MeshBuilder::Box({1, 1, 1});
+    MeshGeometry m = MeshBuilder::Box({1, 1, 1});
     c.spoil(m);
     std::string error;
     EXPECT_FALSE(m.Validate(&error));

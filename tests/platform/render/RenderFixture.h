@@ -121,8 +121,8 @@ class RenderTest : public ::testing::Test {
     p.ambientColour = glm::vec3(0.2f);
     return p;
   }
-  static Material Unlit(glm::vec4 colour) {
-    Material m;
+  static MeshMaterial Unlit(glm::vec4 colour) {
+    MeshMaterial m;
     m.colour = colour;
     m.unlit = true;
     return m;
@@ -142,7 +142,7 @@ class RenderTest : public ::testing::Test {
   static inline std::unique_ptr<ColorLookupFilter> filter_;
   static inline std::unique_ptr<Font> regular_;
   static inline std::unique_ptr<Font> bold_;
-  static inline MeshData boxData_;
+  static inline MeshGeometry boxData_;
   static inline std::unique_ptr<Mesh> box_;
   static inline std::string skipReason_;
   static inline std::string setupError_;

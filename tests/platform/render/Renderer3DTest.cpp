@@ -15,16 +15,16 @@ class Renderer3DTest : public RenderTest {};
 
 struct ShadeCase {
   const char* name;
-  Material material;
+  MeshMaterial material;
   glm::vec3 lightDirection;
   float fogDensity;
   glm::vec4 expected;  // at the centre of the box's front face
 };
 
 TEST_F(Renderer3DTest, BoxFacingTheCameraIsShadedAsAsked) {
-  Material grey;
+  MeshMaterial grey;
   grey.colour = glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
-  Material seeThrough = Unlit({1, 1, 1, 0.5f});
+  MeshMaterial seeThrough = Unlit({1, 1, 1, 0.5f});
   const ShadeCase cases[] = {
       {"unlit keeps its colour", Unlit({1, 0, 0, 1}), {0, 0, -1}, 0, {1, 0, 0, 1}},
       {"lit head-on gets ambient + light", grey, {0, 0, -1}, 0, glm::vec4(0.5f * 0.8f)},
@@ -108,7 +108,7 @@ TEST_F(Renderer3DTest, TextureOffsetScrollsTheTexture) {
   } cases[] = {{0.0f, {1, 0, 0, 1}, {0, 0, 1, 1}}, {0.5f, {0, 0, 1, 1}, {1, 0, 0, 1}}, {1.0f, {1, 0, 0, 1}, {0, 0, 1, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
-    Material m = Unlit({1, 1, 1, 1});
+    MeshMaterial m = Unlit({1, 1, 1, 1});
     m.texture = tex.get();
     m.uvOffset = {c.offset, 0};
     renderer_->BeginFrame(Params(), kWidth, kHeight);
@@ -133,8 +133,8 @@ TEST_F(Renderer3DTest, LargeMeshUsesWideIndicesAndDraws) {
   EXPECT_PIXEL_NEAR(img, kWidth / 2 + 80, kHeight / 2 + 80, glm::vec4(0, 1, 1, 1), 1);
 }
 
-TEST_F(Renderer3DTest, BadMeshDataIsRefusedWithTheReason) {
-  MeshData d = MeshBuilder::Box(glm::vec3(1));
+TEST_F(Renderer3DTest, BadMeshGeometryIsRefusedWithTheReason) {
+  MeshGeometry d = MeshBuilder::Box(glm::vec3(1));
   d.indices.back() = 999;
   std::string error;
   EXPECT_EQ(Mesh::Create(d, &error), nullptr);

@@ -33,7 +33,7 @@ Ink FindInk(const Image& img) {
 
 class TextTest : public RenderTest {
  protected:
-  Image Draw(Font& font, const std::vector<TextRun>& runs, const Rect& rect, const TextStyle& style) {
+  Image Draw(Font& font, const std::vector<TextSpan>& runs, const Rect& rect, const TextStyle& style) {
     BeginUI();
     ui_->DrawText(font, runs, rect, style);
     ui_->EndFrame();
@@ -46,7 +46,7 @@ TEST_F(TextTest, TwoRunsKeepTheirColoursInTheirOwnHalves) {
   const glm::vec4 red = ColorFromHex(0xFF5555);
   TextStyle style;
   style.size = 40;
-  const std::vector<TextRun> runs = {{"GOLD", gold}, {"RED", red}};
+  const std::vector<TextSpan> runs = {{"GOLD", gold}, {"RED", red}};
   const Image img = Draw(*bold_, runs, {10, 10, 300, 60}, style);
   const float split = 10 + bold_->MeasureText("GOLD", 40).x;
 

@@ -1,11 +1,11 @@
-#include "platform/render/MeshData.h"
+#include "platform/render/MeshGeometry.h"
 
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
 
 namespace brim {
 
-void MeshData::Append(const MeshData& other, const glm::mat4& transform) {
+void MeshGeometry::Append(const MeshGeometry& other, const glm::mat4& transform) {
   const auto base = static_cast<std::uint32_t>(positions.size());
   const size_t oldCount = positions.size();
   // Keep optional attributes aligned: if either side has one, both get it.
@@ -31,9 +31,9 @@ void MeshData::Append(const MeshData& other, const glm::mat4& transform) {
   }
 }
 
-void MeshData::SetColour(const glm::vec4& colour) { colours.assign(positions.size(), colour); }
+void MeshGeometry::SetColour(const glm::vec4& colour) { colours.assign(positions.size(), colour); }
 
-bool MeshData::Validate(std::string* error) const {
+bool MeshGeometry::Validate(std::string* error) const {
   auto fail = [&](const std::string& m) {
     if (error) *error = m;
     return false;

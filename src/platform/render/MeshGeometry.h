@@ -13,7 +13,7 @@
 
 namespace brim {
 
-class MeshData {
+class MeshGeometry {
  public:
   std::vector<glm::vec3> positions;
   std::vector<glm::vec3> normals;
@@ -23,7 +23,7 @@ class MeshData {
 
   size_t vertexCount() const { return positions.size(); }
   // Merges other in, moved by transform (static scenery becomes one draw this way).
-  void Append(const MeshData& other, const glm::mat4& transform = glm::mat4(1.0f));
+  void Append(const MeshGeometry& other, const glm::mat4& transform = glm::mat4(1.0f));
   // Every vertex gets this colour (an empty colour list means white).
   void SetColour(const glm::vec4& colour);
   // Says what is wrong with counts or indices, naming the first bad entry.

@@ -1,0 +1,244 @@
+// The race on screen, as a player sees it: race 3 (six cars) at 1280x720 on whatever GL the
+// machine has (Mesa llvmpipe under SDL's offscreen driver on CI).
+//  - BM_RaceFrame: 1,000 frames after the countdown with the autopilot driving the player's car.
+//    A frame is the engine step (physics, AI, HUD logic) plus drawing the world and the UI,
+//    finished with glFinish so the rasteriser's work is counted. Reports median_ms, p99_ms, and
+//    the medians of its parts: step_ms, world_ms (3D, mini map included) and hud_ms (canvases
+//    and the swap); and the process's peak memory (peak_rss_mb).
+//  - BM_StartToFirstFrame: the brimvolt executable started on race 3; what it logs as the time
+//    from process start to its first presented frame (first_frame_ms, median of the runs).
+//  - BM_GameWhileRacing: the executable racing for 1,200 frames; its peak memory.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/RaceRun.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/UiDrawer.h"
+#include "platform/render/Window.h"
+#include "profile/PrefKeys.h"
+#include "profile/Profile.h"
+#include "race/LevelController.h"
+#include "race/LevelModel.h"
+#include "platform/ui/Text.h"
+
+namespace brim {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kRace = 3;
+
+double PeakRssMB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+  Log::SetConsoleLevel(LogLevel::Warning);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  WindowOptions wo;
+  wo.width = kWidth;
+  wo.height = kHeight;
+  wo.vsync = false;
+  auto window = Window::Create(wo, &error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto scene = SceneRenderer::Create(&error);
+  auto ui = scene ? UiDrawer::Create(&error) : nullptr;
+  if (!ui) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    Engine e;
+    RegisterGameComponents();
+    RegisterGameScenes(e);
+    setInititialValue(e.prefs());
+    e.prefs().SetInt(PrefKeys::PrefLevel, kRace);
+    e.screen().width = kWidth;
+    e.screen().height = kHeight;
+    if (!e.LoadSceneNow(2)) {
+      state.SkipWithError("the race scene did not load");
+      return;
+    }
+    RaceRun::Settings rs;
+    rs.race = kRace;
+    rs.autopilot = true;
+    RaceRun run(rs);
+    // Lobby, loading and countdown, without drawing: the measured frames are racing frames.
+    auto released = [&] {
+      LevelController* lc = LevelController::Instance;
+      Text* t = lc && lc->levelModel ? lc->levelModel->racecouter.get() : nullptr;
+      return t && t->text() == "GO";
+    };
+    for (int i = 0; i < 60 * 60 && !released(); ++i) {
+      run.BeforeFrame(e);
+      e.Step(1.0f / 60.0f);
+      run.AfterFrame(e);
+    }
+    if (!released()) {
+      state.SkipWithError("the countdown never reached GO");
+      return;
+    }
+    auto draw = [&] {
+      scene->Render(e, kWidth, kHeight);
+      ui->Begin(kWidth, kHeight);
+      ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
+      ui->End();
+      glFinish();
+      window->Swap();
+    };
+    for (int i = 0; i < 30; ++i) {  // warm up: uploads, glyph pages, scenery
+      run.BeforeFrame(e);
+      e.Step(1.0f / 60.0f);
+      run.AfterFrame(e);
+      draw();
+    }
+    std::vector<double> frame, step, world, hud;
+    for (auto _ : state) {
+      const auto t0 = std::chrono::steady_clock::now();
+      run.BeforeFrame(e);
+      e.Step(1.0f / 60.0f);
+      run.AfterFrame(e);
+      const auto t1 = std::chrono::steady_clock::now();
+      scene->Render(e, kWidth, kHeight);
+      glFinish();
+      const auto t2 = std::chrono::steady_clock::now();
+      ui->Begin(kWidth, kHeight);
+      ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
+      ui->End();
+      glFinish();
+      window->Swap();
+      const auto t3 = std::chrono::steady_clock::now();
+      frame.push_back(Ms(t3 - t0));
+      step.push_back(Ms(t1 - t0));
+      world.push_back(Ms(t2 - t1));
+      hud.push_back(Ms(t3 - t2));
+    }
+    state.counters["median_ms"] = Percentile(frame, 0.5);
+    state.counters["p99_ms"] = Percentile(frame, 0.99);
+    state.counters["step_ms"] = Percentile(step, 0.5);
+    state.counters["world_ms"] = Percentile(world, 0.5);
+    state.counters["hud_ms"] = Percentile(hud, 0.5);
+    state.counters["draws"] = scene->stats().draws;
+    state.counters["batches"] = scene->stats().batches;
+    state.counters["peak_rss_mb"] = PeakRssMB();
+    state.SetLabel(window->glRenderer());
+    e.Shutdown();
+  }
+  ui.reset();
+  scene.reset();
+}
+BENCHMARK(BM_RaceFrame)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+struct ChildRun {
+  int exitCode = -1;
+  std::string output;
+  double peakRssMb = 0.0;
+};
+
+// Runs the game with these arguments under the offscreen driver; output and peak memory.
+ChildRun RunGame(const std::vector<std::string>& args) {
+  ChildRun r;
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFd[1], STDOUT_FILENO);
+    dup2(pipeFd[1], STDERR_FILENO);
+    close(pipeFd[0]);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<char*> argv;
+    std::string bin = BRIM_BINARY;
+    argv.push_back(bin.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFd[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
+  close(pipeFd[0]);
+  int status = 0;
+  rusage u{};
+  wait4(pid, &status, 0, &u);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.peakRssMb = static_cast<double>(u.ru_maxrss) / 1024.0;
+  return r;
+}
+
+std::string TempDataDir() {
+  auto dir = std::filesystem::temp_directory_path() / ("brimvolt-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  const std::string dir = TempDataDir();
+  std::vector<double> firsts;
+  const std::regex line("First frame presented ([0-9]+) ms after start");
+  for (auto _ : state) {
+    ChildRun r = RunGame({"--race", std::to_string(kRace), "--frames", "1", "--data-dir", dir});
+    std::smatch m;
+    if (r.exitCode != 0 || !std::regex_search(r.output, m, line)) {
+      state.SkipWithError(("the game did not present a frame: " + r.output.substr(0, 400)).c_str());
+      break;
+    }
+    firsts.push_back(std::stod(m[1]));
+  }
+  state.counters["first_frame_ms"] = Percentile(firsts, 0.5);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_GameWhileRacing(benchmark::State& state) {
+  const std::string dir = TempDataDir();
+  for (auto _ : state) {
+    ChildRun r = RunGame({"--race", std::to_string(kRace), "--start", "--autopilot", "--frames", "1200", "--data-dir", dir});
+    if (r.exitCode != 0) {
+      state.SkipWithError(("the game failed: " + r.output.substr(0, 400)).c_str());
+      break;
+    }
+    state.counters["peak_rss_mb"] = r.peakRssMb;
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameWhileRacing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brim
+
+BENCHMARK_MAIN();

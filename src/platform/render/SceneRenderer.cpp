@@ -1,0 +1,525 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneView.h"
+#include "platform/physics/MeshData.h"
+#include "platform/render/ColorLookupFilter.h"
+#include "platform/render/ColorLookupTable.h"
+#include "platform/render/Image.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/SceneryBuilder.h"
+#include "platform/render/SkyPass.h"
+#include "platform/render/Texture.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/RacingLine.h"
+#include "platform/vehicle/TrackGeometry.h"
+
+namespace brim {
+namespace {
+
+constexpr long kEvictAfterFrames = 120;  // GPU copies of meshes nobody drew for this long go
+
+glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+MeshGeometry Sphere(float radius, int slices, int stacks) {
+  MeshGeometry m;
+  for (int j = 0; j <= stacks; ++j) {
+    const float v = static_cast<float>(j) / static_cast<float>(stacks);
+    const float phi = glm::pi<float>() * v;  // from the top
+    for (int i = 0; i <= slices; ++i) {
+      const float u = static_cast<float>(i) / static_cast<float>(slices);
+      const float theta = glm::two_pi<float>() * u;
+      const glm::vec3 n{std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta)};
+      m.positions.push_back(n * radius);
+      m.normals.push_back(n);
+      m.uvs.push_back({u, v});
+    }
+  }
+  const auto row = static_cast<std::uint32_t>(slices + 1);
+  for (int j = 0; j < stacks; ++j)
+    for (int i = 0; i < slices; ++i) {
+      const std::uint32_t a = static_cast<std::uint32_t>(j) * row + static_cast<std::uint32_t>(i);
+      const std::uint32_t b = a + row;
+      // Counter-clockwise seen from outside.
+      if (j > 0) m.indices.insert(m.indices.end(), {a, b, a + 1});
+      if (j < stacks - 1) m.indices.insert(m.indices.end(), {a + 1, b, b + 1});
+    }
+  m.SetColour(glm::vec4(1.0f));
+  return m;
+}
+
+// Smooth normals from the triangles, for meshes that came without any.
+void FillNormals(MeshGeometry& m) {
+  if (!m.normals.empty()) return;
+  m.normals.assign(m.positions.size(), glm::vec3(0.0f));
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const std::uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+    if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
+    const glm::vec3 n = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+    m.normals[a] += n;
+    m.normals[b] += n;
+    m.normals[c] += n;
+  }
+  for (glm::vec3& n : m.normals) n = glm::length(n) > 1e-12f ? glm::normalize(n) : glm::vec3(0, 1, 0);
+}
+
+// Generated textures are light, so they shade the material's colour instead of replacing it.
+Image MakeTexture(std::string_view name) {
+  constexpr int kSize = 128;
+  Image img(kSize, kSize, {255, 255, 255, 255});
+  std::uint32_t h = 2166136261u;
+  auto noise = [&h]() {
+    h ^= h << 13;
+    h ^= h >> 17;
+    h ^= h << 5;
+    return static_cast<float>(h & 0xFFFF) / 65535.0f;
+  };
+  auto put = [&img](int x, int y, float v) {
+    const auto b = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    img.Set(x, y, {b, b, b, 255});
+  };
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float v = 1.0f;
+      if (name == "asphalt") {
+        v = 0.78f + 0.14f * noise();
+        if (noise() > 0.985f) v = 1.0f;  // glints of aggregate
+      } else if (name == "grid") {
+        v = (x % 32 < 2 || y % 32 < 2) ? 0.45f : 0.92f;
+      } else if (name == "checker") {
+        v = ((x / 16 + y / 16) % 2) ? 0.15f : 1.0f;
+      } else if (name == "stripes") {
+        v = (x / 16) % 2 ? 0.35f : 1.0f;
+      } else {  // "noise"
+        v = 0.7f + 0.3f * noise();
+      }
+      put(x, y, v);
+    }
+  return img;
+}
+
+bool KnownTexture(std::string_view name) {
+  return name == "asphalt" || name == "grid" || name == "checker" || name == "stripes" || name == "noise";
+}
+
+std::optional<ColorLookupTable> TableNamed(std::string_view name) {
+  if (name == "bw" || name == "grayscale" || name == "greyscale") return ColorLookupTable::Grayscale();
+  if (name == "identity") return ColorLookupTable::Identity();
+  return std::nullopt;
+}
+
+// World matrices, each object's worked out once a frame however deep it sits.
+class WorldMatrices {
+ public:
+  const glm::mat4& Of(const GameObject* o) {
+    auto it = memo_.find(o);
+    if (it != memo_.end()) return it->second;
+    const glm::mat4 local = o->transform().LocalMatrix();
+    glm::mat4 m = o->parent() ? Of(o->parent()) * local : local;
+    return memo_.emplace(o, m).first->second;
+  }
+
+ private:
+  std::unordered_map<const GameObject*, glm::mat4> memo_;
+};
+
+}  // namespace
+
+std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
+  std::unique_ptr<SceneRenderer> r(new SceneRenderer());
+  r->renderer_ = Renderer3D::Create(error);
+  if (!r->renderer_) return nullptr;
+  r->filter_ = ColorLookupFilter::Create(error);
+  if (!r->filter_) return nullptr;
+  r->sky_ = SkyPass::Create(error);
+  if (!r->sky_) return nullptr;
+  return r;
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+const RenderStats& SceneRenderer::stats() const { return renderer_->stats(); }
+
+void SceneRenderer::WarnOnce(const std::string& message) {
+  if (warned_.insert(message).second) Log::Warning("{}", message);
+}
+
+const Mesh* SceneRenderer::Primitive(const std::string& name) {
+  auto it = primitives_.find(name);
+  if (it != primitives_.end()) return it->second.get();
+  MeshGeometry data;
+  if (name == "box") data = MeshBuilder::Box(glm::vec3(1.0f));
+  else if (name == "cylinder") data = MeshBuilder::Cylinder(0.5f, 1.0f, 18, Axis::Y);
+  else if (name == "sphere") data = Sphere(0.5f, 18, 12);
+  else if (name == "plane") data = MeshBuilder::Plane(glm::vec2(1.0f));
+  else {
+    WarnOnce("Mesh renderer primitive '" + name + "' is not one of box, cylinder, sphere, plane; drawn as a box");
+    return Primitive("box");
+  }
+  std::string error;
+  auto mesh = Mesh::Create(data, &error);
+  if (!mesh) {
+    WarnOnce("Primitive '" + name + "' could not be made: " + error);
+    return nullptr;
+  }
+  return primitives_.emplace(name, std::move(mesh)).first->second.get();
+}
+
+const Mesh* SceneRenderer::Upload(const std::shared_ptr<SceneMesh>& src) {
+  GpuMesh& g = meshes_[src.get()];
+  g.usedFrame = frame_;
+  // The same address may be a new mesh once the old one is gone: the weak pointer tells.
+  const bool same = g.mesh && g.source.lock() == src && g.revision == src->revision;
+  if (same) return g.mesh.get();
+  MeshGeometry data;
+  data.positions = src->positions;
+  data.normals = src->normals;
+  data.uvs = src->uvs;
+  data.colours = src->colours;
+  data.indices = src->indices;
+  FillNormals(data);
+  std::string error;
+  if (!data.Validate(&error)) {
+    WarnOnce("A generated mesh cannot be drawn: " + error);
+    g.mesh.reset();
+    return nullptr;
+  }
+  if (g.mesh && g.mesh->Update(data, &error)) {
+  } else if (!(g.mesh = Mesh::Create(data, &error))) {
+    WarnOnce("A generated mesh cannot be drawn: " + error);
+    return nullptr;
+  }
+  g.source = src;
+  g.revision = src->revision;
+  return g.mesh.get();
+}
+
+const Mesh* SceneRenderer::Upload(Object* owner, const MeshGeometry& data, std::uint64_t revision) {
+  GpuMesh& g = meshes_[static_cast<const Object*>(owner)];
+  g.usedFrame = frame_;
+  std::string error;
+  if (g.mesh && g.mesh->Update(data, &error)) {
+  } else if (!(g.mesh = Mesh::Create(data, &error))) {
+    WarnOnce("A track mesh cannot be drawn: " + error);
+    return nullptr;
+  }
+  g.owner = Ref<Object>(owner);
+  g.revision = revision;
+  return g.mesh.get();
+}
+
+const RenderTarget* SceneRenderer::FindTarget(std::string_view name) const {
+  auto t = targets_.find(name);
+  return t == targets_.end() ? nullptr : t->second.get();
+}
+
+const Texture* SceneRenderer::FindTexture(std::string_view name) {
+  if (name.empty()) return nullptr;
+  if (auto t = targets_.find(name); t != targets_.end()) return &t->second->colour();
+  if (auto t = textures_.find(name); t != textures_.end()) return t->second.get();
+  if (!KnownTexture(name)) return nullptr;
+  TextureOptions o;
+  o.repeat = true;
+  o.mipmaps = true;
+  std::string error;
+  auto tex = Texture::FromImage(MakeTexture(name), o, &error);
+  if (!tex) {
+    WarnOnce("Texture '" + std::string(name) + "' could not be made: " + error);
+    return nullptr;
+  }
+  return textures_.emplace(std::string(name), std::move(tex)).first->second.get();
+}
+
+MeshMaterial SceneRenderer::ToMaterial(const Material& m) {
+  MeshMaterial out;
+  out.colour = ToVec(m.color);
+  out.uvOffset = m.textureOffset;
+  out.uvScale = m.textureScale;
+  out.unlit = m.unlit;
+  if (!m.texture.empty()) {
+    out.texture = FindTexture(m.texture);
+    if (!out.texture) WarnOnce("Material texture '" + m.texture + "' is not a texture the game makes; drawn plain");
+  }
+  return out;
+}
+
+void SceneRenderer::AddScenery(GameObject* trackRoot) {
+  auto* line = trackRoot->GetComponent<RacingLine>();
+  std::shared_ptr<const TrackGeometry> geom = line ? line->shared() : nullptr;
+  if (!geom) return;
+  Scenery& s = scenery_[geom.get()];
+  s.usedFrame = frame_;
+  if (s.track.lock() != geom) {
+    s = Scenery{};
+    s.track = geom;
+    s.usedFrame = frame_;
+    glm::vec4 ground{0.25f, 0.4f, 0.22f, 1.0f};
+    if (GameObject* g = trackRoot->Find("Ground"))
+      if (auto* md = g->GetComponent<MeshData>()) ground = ToVec(md->color);
+    for (SceneryChunk& c : SceneryBuilder::Build(*geom, ground)) {
+      std::string error;
+      if (!c.lit.positions.empty())
+        if (auto m = Mesh::Create(c.lit, &error)) s.lit.push_back(std::move(m));
+      if (!c.glow.positions.empty())
+        if (auto m = Mesh::Create(c.glow, &error)) s.glow.push_back(std::move(m));
+    }
+  }
+  MeshMaterial lit;
+  MeshMaterial glow;
+  glow.unlit = true;
+  for (auto& m : s.lit) items_.push_back({m.get(), glm::mat4(1.0f), lit, true});
+  for (auto& m : s.glow) items_.push_back({m.get(), glm::mat4(1.0f), glow, true});
+}
+
+void SceneRenderer::Collect(Engine& engine) {
+  items_.clear();
+  WorldMatrices world;
+  bool lit = false;
+  std::vector<GameObject*> tracks;
+  fogDensity_ = 0.0f;
+  engine.ForEachObject([&](GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (const auto& up : o->components()) {
+      Component* c = up.get();
+      const std::type_info& type = typeid(*c);
+      if (type == typeid(MeshRenderer)) {
+        auto* mr = static_cast<MeshRenderer*>(c);
+        if (!mr->enabled()) continue;
+        const Mesh* mesh = mr->mesh ? Upload(mr->mesh) : Primitive(mr->primitive);
+        if (mesh) items_.push_back({mesh, world.Of(o), ToMaterial(mr->material), false});
+      } else if (type == typeid(MeshData)) {
+        auto* md = static_cast<MeshData*>(c);
+        if (!md->enabled() || !md->visible || md->positions.empty() || md->indices.empty()) continue;
+        const auto revision = static_cast<std::uint64_t>(md->version);
+        auto it = meshes_.find(static_cast<const Object*>(md));
+        const Mesh* mesh = nullptr;
+        if (it != meshes_.end() && it->second.mesh && it->second.owner.get() == md && it->second.revision == revision) {
+          it->second.usedFrame = frame_;
+          mesh = it->second.mesh.get();
+        } else {
+          MeshGeometry data;
+          data.positions = md->positions;
+          data.normals = md->normals;
+          data.uvs = md->uvs;
+          data.indices = md->indices;
+          FillNormals(data);
+          std::string error;
+          if (data.Validate(&error)) mesh = Upload(md, data, revision);
+          else WarnOnce("Mesh of '" + o->Path() + "' cannot be drawn: " + error);
+        }
+        MeshMaterial m;
+        m.colour = ToVec(md->color);
+        // A map shows the road and the cars; walls, markings and ground only crowd it.
+        const bool mapDetail = o->name == "Walls" || o->name == "LaneMarkings" || o->name == "Ground";
+        if (mesh) items_.push_back({mesh, world.Of(o), m, mapDetail, o->name == "Road"});
+      } else if (type == typeid(Light) && !lit) {
+        auto* l = static_cast<Light*>(c);
+        if (!l->enabled()) continue;
+        lit = true;
+        // A directional light shines along its object's forward axis.
+        lightDirection_ = o->transform().rotation() * glm::vec3(0, 0, 1);
+        lightColour_ = glm::vec3(ToVec(l->color)) * l->intensity;
+        ambient_ = glm::vec3(ToVec(l->ambient));
+        fogColour_ = glm::vec3(ToVec(l->fogColor));
+        fogDensity_ = std::max(0.0f, l->fogDensity);
+      } else if (type == typeid(RacingLine)) {
+        tracks.push_back(o);
+      }
+    }
+  });
+  if (!lit) {
+    lightDirection_ = {-0.4f, -1.0f, -0.3f};
+    lightColour_ = glm::vec3(1.0f);
+    ambient_ = glm::vec3(0.35f);
+  }
+  // The lowest graphics quality keeps to what the game itself put in the world.
+  if (engine.quality().level > 0)
+    for (GameObject* t : tracks) AddScenery(t);
+}
+
+std::optional<SceneRenderer::View> SceneRenderer::MainView(Engine& engine) {
+  Camera* best = nullptr;
+  engine.ForEachObject([&](GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (Camera* c : o->GetComponents<Camera>())
+      if (c->enabled() && c->targetTexture.empty() && (!best || c->depth >= best->depth)) best = c;
+  });
+  View v;
+  if (best) {
+    GameObject* o = best->gameObject();
+    v.object = o;
+    v.position = o->transform().position();
+    v.rotation = o->transform().rotation();
+    v.fieldOfView = best->fieldOfView;
+    v.nearClip = best->nearClip;
+    v.farClip = best->farClip;
+    v.orthographic = best->orthographic;
+    v.orthographicSize = best->orthographicSize;
+    v.clearColour = ToVec(best->clearColor);
+    // The car camera computes the pose once it has a car to follow.
+    if (auto* cc = o->GetComponent<CarCamera>(); cc && cc->enabled() && cc->targetCar()) {
+      v.position = cc->position();
+      v.rotation = cc->rotation();
+      v.fieldOfView = cc->fieldOfView;
+    }
+    return v;
+  }
+  if (CarCamera* cc = CarCamera::Active(); cc && cc->isActiveAndEnabled() && cc->targetCar()) {
+    v.object = cc->gameObject();
+    v.position = cc->position();
+    v.rotation = cc->rotation();
+    v.fieldOfView = cc->fieldOfView;
+    return v;
+  }
+  return std::nullopt;
+}
+
+FrameParams SceneRenderer::ParamsFor(const View& v, float aspect) const {
+  FrameParams p;
+  const glm::vec3 forward = v.rotation * glm::vec3(0, 0, 1);
+  const glm::vec3 up = v.rotation * glm::vec3(0, 1, 0);
+  p.view = glm::lookAt(v.position, v.position + forward, up);
+  const float nearClip = std::max(v.nearClip, 0.01f);
+  const float farClip = std::max(v.farClip, nearClip + 0.1f);
+  if (v.orthographic) {
+    const float h = std::max(v.orthographicSize, 0.01f);
+    p.projection = glm::ortho(-h * aspect, h * aspect, -h, h, nearClip, farClip);
+  } else {
+    p.projection = glm::perspective(glm::radians(std::clamp(v.fieldOfView, 1.0f, 170.0f)), aspect, nearClip, farClip);
+  }
+  p.clearColour = v.clearColour;
+  p.fogColour = fogColour_;
+  // A map seen from above reads better without haze.
+  p.fogDensity = v.orthographic ? 0.0f : fogDensity_;
+  p.lightDirection = lightDirection_;
+  p.lightColour = lightColour_;
+  p.ambientColour = ambient_;
+  return p;
+}
+
+void SceneRenderer::SetFilter(GameObject* cameraObject, FrameParams& params) {
+  if (!cameraObject) return;
+  ColorLookup* chosen = nullptr;
+  for (ColorLookup* l : cameraObject->GetComponentsInChildren<ColorLookup>())
+    if (l->enabled() && !l->lookupTexture.empty() && l->blend > 0.0f) chosen = l;
+  if (!chosen) return;
+  if (chosen->lookupTexture != filterTable_) {
+    std::optional<ColorLookupTable> table = TableNamed(chosen->lookupTexture);
+    if (!table) {
+      WarnOnce("Colour lookup '" + chosen->lookupTexture + "' is not a table the game makes (try \"bw\")");
+      return;
+    }
+    filter_->SetTable(*table);
+    filterTable_ = chosen->lookupTexture;
+  }
+  filter_->SetBlend(chosen->blend);
+  params.colourFilter = filter_.get();
+}
+
+void SceneRenderer::DrawPass(bool map) {
+  for (const Item& it : items_) {
+    if (!map) {
+      renderer_->Draw(*it.mesh, it.model, it.material);
+    } else if (!it.offMap) {
+      if (!it.road) {
+        renderer_->Draw(*it.mesh, it.model, it.material);
+        continue;
+      }
+      MeshMaterial m = it.material;
+      m.colour = glm::vec4(glm::mix(glm::vec3(m.colour), glm::vec3(0.78f), 0.6f), m.colour.a);
+      m.unlit = true;
+      renderer_->Draw(*it.mesh, it.model, m);
+    }
+  }
+}
+
+void SceneRenderer::Evict() {
+  std::erase_if(meshes_, [this](const auto& kv) { return frame_ - kv.second.usedFrame > kEvictAfterFrames; });
+  std::erase_if(scenery_, [this](const auto& kv) { return frame_ - kv.second.usedFrame > kEvictAfterFrames; });
+}
+
+void SceneRenderer::Render(Engine& engine, int width, int height) {
+  ++frame_;
+  Collect(engine);
+
+  // Cameras that draw into a texture go first, so the UI shows this frame's picture.
+  std::vector<Camera*> targetCameras;
+  engine.ForEachObject([&](GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (Camera* c : o->GetComponents<Camera>())
+      if (c->enabled() && !c->targetTexture.empty()) targetCameras.push_back(c);
+  });
+  std::stable_sort(targetCameras.begin(), targetCameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (Camera* c : targetCameras) {
+    const int w = std::clamp(c->targetWidth, 16, 4096), h = std::clamp(c->targetHeight, 16, 4096);
+    auto& target = targets_[c->targetTexture];
+    std::string error;
+    if (!target) target = RenderTarget::Create(w, h, &error);
+    else if (target->width() != w || target->height() != h) target->Resize(w, h, &error);
+    if (!target) {
+      WarnOnce("Render target '" + c->targetTexture + "' could not be made: " + error);
+      targets_.erase(c->targetTexture);
+      continue;
+    }
+    View v;
+    GameObject* o = c->gameObject();
+    v.position = o->transform().position();
+    v.rotation = o->transform().rotation();
+    v.fieldOfView = c->fieldOfView;
+    v.nearClip = c->nearClip;
+    v.farClip = c->farClip;
+    v.orthographic = c->orthographic;
+    v.orthographicSize = c->orthographicSize;
+    v.clearColour = ToVec(c->clearColor);
+    const FrameParams p = ParamsFor(v, static_cast<float>(w) / static_cast<float>(h));
+    renderer_->BeginFrame(p, *target);
+    DrawPass(c->orthographic);
+    renderer_->EndFrame();
+  }
+
+  std::optional<View> view = MainView(engine);
+  if (!view) {
+    // No camera: an empty dark frame, as an engine without cameras shows.
+    View none;
+    none.clearColour = {0.05f, 0.05f, 0.07f, 1.0f};
+    FrameParams p = ParamsFor(none, 1.0f);
+    renderer_->BeginFrame(p, width, height);
+    renderer_->EndFrame();
+    Evict();
+    return;
+  }
+  FrameParams p = ParamsFor(*view, static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1)));
+  SetFilter(view->object, p);
+  renderer_->BeginFrame(p, width, height);
+  DrawPass(false);
+  renderer_->EndFrame();
+  if (!view->orthographic) {
+    // The haze at the horizon is the fog colour, so the farthest scenery melts into the sky.
+    SkyColours sky;
+    const glm::vec3 clear = glm::vec3(view->clearColour);
+    sky.horizon = fogDensity_ > 0.0f ? glm::mix(fogColour_, clear, 0.15f) : clear;
+    sky.zenith = clear * glm::vec3(0.72f, 0.80f, 0.95f);
+    sky.sunDirection = -lightDirection_;
+    sky.sunColour = lightColour_;
+    if (p.colourFilter) {
+      sky.horizon = p.colourFilter->Grade(sky.horizon);
+      sky.zenith = p.colourFilter->Grade(sky.zenith);
+      sky.sunColour = p.colourFilter->Grade(glm::min(sky.sunColour, glm::vec3(1.0f)));
+    }
+    sky_->Draw(p.view, p.projection, sky);
+  }
+  Evict();
+}
+
+}  // namespace brim

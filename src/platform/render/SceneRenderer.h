@@ -1,0 +1,133 @@
+#pragma once
+// Draws the world of the engine's scenes (persistent and active) from their scene-view data:
+// mesh renderers (named primitives sized by the object's world transform, or code-made meshes
+// uploaded once per revision), the track builder's meshes, the light and its fog, and the
+// cameras. Cameras with a target texture render into a render target of that name first (the
+// mini map), which the UI can show; then the main camera draws onto the back buffer, graded
+// by the colour-lookup filter on it when one is on, with a sky where the world leaves the
+// picture empty. Tracks get generated roadside scenery, except at graphics quality level 0.
+// Orthographic target cameras are maps:
+// they show the road surface light and the cars, without scenery, walls, markings, ground or
+// haze.
+//
+// Primitives are unit sized: "box" 1 x 1 x 1, "cylinder" 1 across and 1 high along Y,
+// "sphere" 1 across, "plane" 1 x 1 facing up.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Ref.h"
+#include "platform/render/Renderer3D.h"
+
+namespace brim {
+
+class ColorLookupFilter;
+class Engine;
+class GameObject;
+class Mesh;
+class MeshGeometry;
+class RenderTarget;
+class SkyPass;
+class Texture;
+class TrackGeometry;
+struct Material;
+struct SceneMesh;
+
+class SceneRenderer {
+ public:
+  // Where the main view looks from, as the scene says it this frame.
+  struct View {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float fieldOfView = 60.0f;
+    float nearClip = 0.3f;
+    float farClip = 1500.0f;
+    bool orthographic = false;
+    float orthographicSize = 100.0f;
+    glm::vec4 clearColour{0.45f, 0.6f, 0.8f, 1.0f};
+    GameObject* object = nullptr;  // the camera's object (its colour filters live there)
+  };
+
+  static std::unique_ptr<SceneRenderer> Create(std::string* error);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // One frame of the world onto the back buffer of this pixel size.
+  void Render(Engine& engine, int width, int height);
+
+  // The main view: the active non-target camera with the highest depth (later wins a tie);
+  // when the vehicle kit's car camera sits on that camera's object and follows a car, the car
+  // camera's pose. With no camera at all, an active car camera alone. Nothing otherwise.
+  static std::optional<View> MainView(Engine& engine);
+
+  // A camera's render target ("minimap") or a generated texture ("asphalt", "grid",
+  // "checker", "stripes", "noise"); null for names that are neither.
+  const Texture* FindTexture(std::string_view name);
+  const RenderTarget* FindTarget(std::string_view name) const;
+  const RenderStats& stats() const;
+
+ private:
+  struct Item {
+    const Mesh* mesh;
+    glm::mat4 model;
+    MeshMaterial material;
+    bool offMap;        // left out of maps: scenery, walls, markings, ground
+    bool road = false;  // the track builder's road surface: a map shows it light
+  };
+  struct GpuMesh {
+    std::unique_ptr<Mesh> mesh;
+    std::weak_ptr<SceneMesh> source;  // code-made meshes
+    Ref<Object> owner;                // track meshes: the component holding them
+    std::uint64_t revision = 0;
+    long usedFrame = 0;
+  };
+  struct Scenery {
+    std::weak_ptr<const TrackGeometry> track;
+    std::vector<std::unique_ptr<Mesh>> lit, glow;
+    long usedFrame = 0;
+  };
+
+  SceneRenderer() = default;
+  void Collect(Engine& engine);
+  const Mesh* Primitive(const std::string& name);
+  const Mesh* Upload(const std::shared_ptr<SceneMesh>& mesh);
+  const Mesh* Upload(Object* owner, const MeshGeometry& data, std::uint64_t revision);
+  void AddScenery(GameObject* trackRoot);
+  MeshMaterial ToMaterial(const Material& m);
+  void DrawPass(bool map);
+  FrameParams ParamsFor(const View& view, float aspect) const;
+  void SetFilter(GameObject* cameraObject, FrameParams& params);
+  void Evict();
+  void WarnOnce(const std::string& message);
+
+  std::unique_ptr<Renderer3D> renderer_;
+  std::unique_ptr<ColorLookupFilter> filter_;
+  std::unique_ptr<SkyPass> sky_;
+  std::string filterTable_;  // name of the table the filter holds
+  std::map<std::string, std::unique_ptr<Mesh>, std::less<>> primitives_;
+  std::map<std::string, std::unique_ptr<Texture>, std::less<>> textures_;
+  std::map<std::string, std::unique_ptr<RenderTarget>, std::less<>> targets_;
+  std::unordered_map<const void*, GpuMesh> meshes_;
+  std::unordered_map<const void*, Scenery> scenery_;
+  std::set<std::string> warned_;
+  std::vector<Item> items_;
+  // Light of the frame.
+  glm::vec3 lightDirection_{-0.4f, -1.0f, -0.3f};
+  glm::vec3 lightColour_{1.0f};
+  glm::vec3 ambient_{0.35f};
+  glm::vec3 fogColour_{0.55f, 0.65f, 0.78f};
+  float fogDensity_ = 0.0f;
+  long frame_ = 0;
+};
+
+}  // namespace brim

@@ -1,0 +1,260 @@
+#include "platform/render/UiDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SpriteSizes.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIEventSystem.h"
+#include "platform/ui/UIImage.h"
+
+namespace brim {
+namespace {
+
+enum class Shape { Rect, Rounded, Disc, Ring, Capsule, Outline };
+
+struct Sprite {
+  Shape shape;
+  float radius;  // canvas units, for rounded shapes
+};
+
+Sprite SpriteFor(std::string_view name) {
+  if (name.empty() || name == "square" || name == "white") return {Shape::Rect, 0};
+  if (name == "panel" || name == "card") return {Shape::Rounded, 18};
+  if (name == "rounded" || name == "button") return {Shape::Rounded, 28};
+  if (name == "circle" || name == "dot" || name.starts_with("icon/")) return {Shape::Disc, 0};
+  if (name == "ring") return {Shape::Ring, 0};
+  if (name == "bar" || name == "pill") return {Shape::Capsule, 0};
+  if (name == "frame" || name == "outline") return {Shape::Outline, 18};
+  return {Shape::Rounded, 10};
+}
+
+glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// A frame on screen: the unrotated rect about its centre and the clockwise turn.
+struct Placed {
+  Rect rect;
+  float rotation = 0.0f;
+  float scaleY = 1.0f;  // how much the frame's own scale stretches it vertically
+};
+
+Placed Place(const RectFrame& f, float scale) {
+  const auto c = f.Corners();
+  const glm::vec2 tl = c[0] * scale, tr = c[1] * scale, br = c[2] * scale, bl = c[3] * scale;
+  const float w = glm::length(tr - tl), h = glm::length(bl - tl);
+  const glm::vec2 centre = (tl + br) * 0.5f;
+  Placed p;
+  p.rect = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+  p.rotation = (w > 0.0f) ? std::atan2(tr.y - tl.y, tr.x - tl.x) : 0.0f;
+  p.scaleY = glm::length(glm::vec2(f.toCanvas[1]));
+  return p;
+}
+
+HAlign HFor(TextAnchor a) {
+  switch (static_cast<int>(a) % 3) {
+    case 0: return HAlign::Left;
+    case 1: return HAlign::Centre;
+    default: return HAlign::Right;
+  }
+}
+
+VAlign VFor(TextAnchor a) {
+  switch (static_cast<int>(a) / 3) {
+    case 0: return VAlign::Top;
+    case 1: return VAlign::Middle;
+    default: return VAlign::Bottom;
+  }
+}
+
+// Every pixel size of a face gets its own glyph pages, so text whose scale is being tweened
+// must not ask for a new size each frame: it is rasterised at the nearest step of a coarse
+// ladder (factors of the square root of two) and stretched the rest of the way.
+float LadderSize(float px) { return std::exp2(std::round(std::log2(px) * 2.0f) / 2.0f); }
+
+void RegisterSpriteSizes() {
+  for (const char* n : {"panel", "card", "rounded", "button", "frame", "outline"}) SpriteSizes::Set(n, {128, 128});
+  for (const char* n : {"circle", "ring"}) SpriteSizes::Set(n, {128, 128});
+  SpriteSizes::Set("dot", {24, 24});
+  for (const char* n : {"bar", "pill"}) SpriteSizes::Set(n, {256, 32});
+}
+
+}  // namespace
+
+std::unique_ptr<UiDrawer> UiDrawer::Create(std::string* error) {
+  std::unique_ptr<UiDrawer> d(new UiDrawer());
+  d->ui_ = UIRenderer::Create(error);
+  if (!d->ui_) return nullptr;
+  d->regular_ = Font::Load(Font::kRegularPath, error);
+  if (!d->regular_) return nullptr;
+  d->bold_ = Font::Load(Font::kBoldPath, error);
+  if (!d->bold_) return nullptr;
+  RegisterSpriteSizes();
+  return d;
+}
+
+UiDrawer::~UiDrawer() = default;
+
+void UiDrawer::Begin(int width, int height) {
+  width_ = width;
+  ui_->BeginFrame(width, height);
+}
+void UiDrawer::End() { ui_->EndFrame(); }
+
+void UiDrawer::DrawCanvases(Engine& engine, float pixelRatio, const TextureSource& textures) {
+  auto* events = engine.FindSystem<UIEventSystem>();
+  if (!events) return;
+  std::vector<Canvas*> canvases = events->Canvases();  // topmost first
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas* c = *it;
+    Visit(c->gameObject(), c->rootFrame(), c->scaleFactor() * pixelRatio, textures);
+  }
+}
+
+void UiDrawer::Visit(GameObject* o, const RectFrame& frame, float scale, const TextureSource& textures) {
+  const bool masked = o->GetComponent<RectMask2D>() && o->GetComponent<RectMask2D>()->enabled();
+  if (masked) {
+    const Rect b = frame.Bounds();
+    ui_->PushScissor({b.x * scale, b.y * scale, b.w * scale, b.h * scale});
+  }
+  for (const auto& up : o->components()) {
+    Component* c = up.get();
+    if (!c->enabled()) continue;
+    if (auto* img = dynamic_cast<UIImage*>(c)) DrawImage(*img, frame, scale, textures);
+    else if (auto* txt = dynamic_cast<Text*>(c)) DrawLabel(*txt, frame, scale);
+  }
+  for (GameObject* child : o->children())
+    if (child->activeInHierarchy())
+      Visit(child, RectTransform::ChildFrame(frame, child->GetComponent<RectTransform>()), scale, textures);
+  if (masked) ui_->PopScissor();
+}
+
+void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float scale, const TextureSource& textures) {
+  const glm::vec4 colour = ToVec(image.drawColor());
+  if (colour.a <= 0.002f) return;
+  Placed p = Place(frame, scale);
+  if (p.rect.w <= 0.0f || p.rect.h <= 0.0f) return;
+
+  UIStyle style;
+  style.colour = colour;
+  style.rotation = p.rotation;
+  if (image.type == UIImage::Type::Filled) {
+    style.fillAmount = image.fillAmount();
+    switch (image.fillMethod) {
+      case UIImage::FillMethod::Horizontal:
+        style.fill = FillMethod::Horizontal;
+        style.fillReversed = image.fillOrigin == 1;
+        break;
+      case UIImage::FillMethod::Vertical:
+        style.fill = FillMethod::Vertical;
+        style.fillReversed = image.fillOrigin == 1;
+        break;
+      case UIImage::FillMethod::Radial360:
+        style.fill = FillMethod::Radial;
+        style.fillReversed = !image.fillClockwise;
+        break;
+    }
+    if (style.fillAmount <= 0.0f) return;
+  }
+
+  if (!image.textureName.empty()) {
+    const Texture* tex = textures ? textures(image.textureName) : nullptr;
+    if (!tex) return;  // a camera that has not drawn yet: nothing to show
+    if (image.preserveAspect && tex->height() > 0) {
+      const float aspect = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
+      const glm::vec2 centre = p.rect.center();
+      float w = p.rect.w, h = p.rect.h;
+      if (w / h > aspect) w = h * aspect;
+      else h = w / aspect;
+      p.rect = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    }
+    ui_->DrawImage(*tex, p.rect, style);
+    return;
+  }
+
+  const Sprite sprite = SpriteFor(image.sprite);
+  const float shortSide = std::min(p.rect.w, p.rect.h);
+  switch (sprite.shape) {
+    case Shape::Rect: break;
+    case Shape::Rounded: style.cornerRadius = sprite.radius * scale; break;
+    case Shape::Capsule:
+    case Shape::Disc: style.cornerRadius = shortSide * 0.5f; break;
+    case Shape::Ring:
+    case Shape::Outline:
+      style.cornerRadius = sprite.shape == Shape::Ring ? shortSide * 0.5f : sprite.radius * scale;
+      style.borderWidth = std::max(1.0f, shortSide * 0.09f);
+      style.borderColour = colour;
+      // The inside is the ring's colour made clear, so the inner edge fades without a dark fringe.
+      style.colour = glm::vec4(glm::vec3(colour), 0.0f);
+      break;
+  }
+  ui_->DrawRect(p.rect, style);
+}
+
+void UiDrawer::DrawLabel(const Text& text, const RectFrame& frame, float scale) {
+  const std::vector<TextRun>& runs = text.runs();
+  if (runs.empty()) return;
+  const Color m = text.multiplier();
+  if (m.a <= 0.002f) return;
+  const Placed p = Place(frame, scale);
+  const float wanted = static_cast<float>(text.fontSize) * scale * p.scaleY;
+  if (wanted < 2.0f || p.rect.w <= 0.0f) return;
+
+  spans_.clear();
+  size_t boldChars = 0, allChars = 0;
+  for (const TextRun& r : runs) {
+    spans_.push_back({r.text, {r.color.r * m.r, r.color.g * m.g, r.color.b * m.b, r.color.a * m.a}});
+    allChars += r.text.size();
+    if (r.bold) boldChars += r.text.size();
+  }
+  // One face per label: the one most of its text asks for.
+  Font& face = boldChars * 2 > allChars ? *bold_ : *regular_;
+  TextStyle style;
+  style.hAlign = HFor(text.alignment);
+  style.vAlign = VFor(text.alignment);
+  style.wrap = true;
+  if (std::fabs(p.scaleY - 1.0f) < 0.01f) {
+    style.size = std::clamp(static_cast<int>(std::lround(wanted)), 1, 1024);
+    ui_->DrawText(face, spans_, p.rect, style);
+    return;
+  }
+  const float base = std::min(LadderSize(wanted), 1024.0f);
+  const float stretch = wanted / base;
+  style.size = static_cast<int>(std::lround(base));
+  const glm::vec2 c = p.rect.center();
+  const Rect unstretched{c.x - p.rect.w * 0.5f / stretch, c.y - p.rect.h * 0.5f / stretch, p.rect.w / stretch,
+                         p.rect.h / stretch};
+  glyphs_.clear();
+  face.Layout(spans_, unstretched, style, glyphs_);
+  for (GlyphQuad& g : glyphs_)
+    g.screen = {c.x + (g.screen.x - c.x) * stretch, c.y + (g.screen.y - c.y) * stretch, g.screen.w * stretch,
+                g.screen.h * stretch};
+  ui_->DrawGlyphs(glyphs_);
+}
+
+void UiDrawer::DrawOverlay(const std::vector<std::string>& lines, float pixelRatio) {
+  if (lines.empty()) return;
+  const int size = static_cast<int>(std::lround(15.0f * pixelRatio));
+  const float line = regular_->LineHeight(size);
+  float width = 0.0f;
+  for (const std::string& l : lines) width = std::max(width, regular_->MeasureText(l, size).x);
+  const float pad = 8.0f * pixelRatio;
+  // Top centre: the corners hold the race's own panels.
+  const float x = std::floor((static_cast<float>(width_) - width) * 0.5f - pad);
+  UIStyle box;
+  box.colour = {0.0f, 0.0f, 0.0f, 0.65f};
+  box.cornerRadius = 6.0f * pixelRatio;
+  ui_->DrawRect({x, pad, width + 2 * pad, line * static_cast<float>(lines.size()) + 2 * pad}, box);
+  TextStyle style;
+  style.size = size;
+  for (size_t i = 0; i < lines.size(); ++i)
+    ui_->DrawText(*regular_, lines[i], {x + pad, 2 * pad + line * static_cast<float>(i), width + pad, line}, style,
+                  {0.85f, 1.0f, 0.85f, 1.0f});
+}
+
+}  // namespace brim

@@ -1,0 +1,110 @@
+// The brimvolt executable with its window: screenshots from the command line and from scripts,
+// F12 and Escape, the window size options, and a clear refusal where there is no display.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace brim {
+namespace {
+namespace fs = std::filesystem;
+
+struct GameRun {
+  int code = -1;
+  std::string out;
+};
+
+// Runs the game from `dir` with the environment prefix `env` ("A=1 B=2", or "env -u X").
+GameRun Game(const fs::path& dir, const std::string& env, const std::string& args) {
+  GameRun r;
+  const std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + BRIM_BINARY + "' " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int rc = pclose(p);
+  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return r;
+}
+
+// Width and height from a PNG's header; {0, 0} when the file is not a PNG.
+std::pair<int, int> PngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!in || !std::equal(sig, sig + 8, h)) return {0, 0};
+  auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+  return {be(16), be(20)};
+}
+
+constexpr const char* kOffscreen = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+
+class WindowedRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("brimvolt-windowed-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(WindowedRunTest, ScreenshotAfterTheLastFrameHasTheWindowSize) {
+  struct Case {
+    const char* size;
+    int w, h;
+  };
+  for (Case c : {Case{"", 1280, 720}, Case{"--width 640 --height 360", 640, 360}}) {
+    SCOPED_TRACE(c.size);
+    fs::remove(dir / "race.png");
+    const GameRun r = Game(dir, kOffscreen, std::string("--race 2 --frames 20 --screenshot race.png --data-dir :memory: ") + c.size);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(PngSize(dir / "race.png"), std::make_pair(c.w, c.h)) << r.out;
+    EXPECT_NE(r.out.find("First frame presented"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(WindowedRunTest, ScriptsTakeScreenshotsAndTheFrontEndKeysWork) {
+  std::ofstream(dir / "play.txt") << "wait 0.3\n"
+                                     "screenshot lobby.png\n"
+                                     "hold F12 0.1\n"
+                                     "hold F3 0.1\n"
+                                     "hold Escape 0.1\n"
+                                     "wait 30\n";
+  const GameRun r = Game(dir, kOffscreen, "--race 2 --script play.txt --data-dir :memory:");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(PngSize(dir / "lobby.png"), std::make_pair(1280, 720));
+  // F12 saved a timestamped picture in the working directory; Escape ended the run early.
+  int timestamped = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("brimvolt-") && PngSize(e.path()).first == 1280) ++timestamped;
+  EXPECT_EQ(timestamped, 1) << r.out;
+  EXPECT_NE(r.out.find("Escape: quitting"), std::string::npos) << r.out;
+}
+
+TEST_F(WindowedRunTest, WithoutADisplayItSaysWhatToDoInsteadOfCrashing) {
+  const GameRun r = Game(dir, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+                     "--race 2 --frames 5 --data-dir :memory:");
+  if (r.code == 0) GTEST_SKIP() << "this machine has a display after all";
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
+}
+
+TEST_F(WindowedRunTest, AnUnwritableScreenshotIsAnErrorNotACrash) {
+  const GameRun r = Game(dir, kOffscreen, "--race 2 --frames 3 --screenshot /nonexistent/dir/x.png --data-dir :memory:");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("/nonexistent/dir/x.png"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace brim
