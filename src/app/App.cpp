@@ -13,6 +13,8 @@
 #include "presentation/TransitionController.h"
 #include "platform/ui/TweenAnimation.h"
 #include "presentation/ContinuousRotation.h"
+#include "presentation/EngineSound.h"
+#include "presentation/RaceDashboard.h"
 #include "presentation/Player.h"
 #include "presentation/TextureOffsetChanger.h"
 #include "presentation/miniCameraScript.h"
@@ -64,6 +66,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<TextureOffsetChanger>();
   ComponentRegistry::Register<miniCameraScript>();
   ComponentRegistry::Register<Player>();
+  ComponentRegistry::Register<EngineSound>();
+  ComponentRegistry::Register<RaceDashboard>();
   // Physics and the vehicle kit.
   ComponentRegistry::Register<Rigidbody>();
   ComponentRegistry::Register<BoxCollider>();
