@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshRayIndex.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace brim {
@@ -83,6 +84,9 @@ struct Entry {
   // Lone colliders own their objects: one, or several pieces of one big collider.
   std::vector<std::unique_ptr<btCollisionObject>> lone;
   std::vector<std::shared_ptr<btCollisionShape>> pieceShapes;
+  // Ray indexes of mesh pieces, built when first asked for (tried: null means none possible).
+  std::vector<std::unique_ptr<MeshRayIndex>> rayIndex;
+  std::vector<bool> rayIndexTried;
   btCollisionObject* co = nullptr;
   glm::vec3 lastPos{0.0f};
   glm::quat lastRot{1, 0, 0, 0};
@@ -372,6 +376,7 @@ struct PhysicsWorld::Impl {
         piece->setCollisionFlags(flags);
         piece->setWorldTransform(PoseOf(pos, rot, e->offset));
         piece->setUserPointer(e.get());
+        piece->setUserIndex(static_cast<int>(e->lone.size()));  // which piece, for RayIndexOf
         world->addCollisionObject(piece.get(), c->isTrigger ? kGroupTrigger : kGroupStatic,
                                   c->isTrigger ? kMaskTrigger : kMaskStatic);
         // Static objects never need Bullet's per-step bounds update; we move them ourselves.
@@ -703,6 +708,25 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o) const {
   if (!o) return nullptr;
   auto* e = static_cast<Entry*>(o->getUserPointer());
   return e ? e->ColliderAt(-1) : nullptr;
+}
+
+const MeshRayIndex* PhysicsWorld::RayIndexOf(const btCollisionObject* o) {
+  auto* e = o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
+  if (!e || e->rb || e->trigger) return nullptr;
+  const int i = o->getUserIndex();
+  if (i < 0 || static_cast<size_t>(i) >= e->lone.size() || e->lone[static_cast<size_t>(i)].get() != o) return nullptr;
+  if (e->rayIndex.size() != e->lone.size()) {
+    e->rayIndex.resize(e->lone.size());
+    e->rayIndexTried.assign(e->lone.size(), false);
+  }
+  const size_t k = static_cast<size_t>(i);
+  if (!e->rayIndexTried[k]) {
+    e->rayIndexTried[k] = true;
+    btCollisionShape* shape = e->lone[k]->getCollisionShape();
+    if (shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+      e->rayIndex[k] = MeshRayIndex::Build(*static_cast<btBvhTriangleMeshShape*>(shape));
+  }
+  return e->rayIndex[k].get();
 }
 
 bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RayHit* hit,

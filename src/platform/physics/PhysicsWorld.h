@@ -25,6 +25,7 @@ class btCollisionObject;
 namespace brim {
 
 class Collider;
+class MeshRayIndex;
 class Rigidbody;
 class GameObject;
 
@@ -84,6 +85,10 @@ class PhysicsWorld : public SceneSystem {
   void Sync();
   // The collider a Bullet object stands for (the first part of a compound body).
   Collider* ColliderOf(const btCollisionObject* o) const;
+  // For a piece of a static triangle-mesh collider, its ray index (built on first use, alive
+  // as long as the piece); null for anything else. Short rays cast through it cost a fraction
+  // of Bullet's ray test and hit exactly the same.
+  const MeshRayIndex* RayIndexOf(const btCollisionObject* o);
 
   // --- for Rigidbody and Collider ---
   void Attach(Rigidbody* rb);

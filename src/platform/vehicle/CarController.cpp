@@ -1,7 +1,6 @@
 #include "platform/vehicle/CarController.h"
 
 #include <btBulletDynamicsCommon.h>
-#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/InputManager.h"
+#include "platform/vehicle/WheelRaycaster.h"
 
 namespace brim {
 namespace {
@@ -23,122 +23,14 @@ constexpr float kKmh = 3.6f;
 btVector3 Bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
-// Wheel rays skip the car's own chassis and anything without contact response (triggers).
-// Bullet's vehicle needs a rigid body under each wheel; lone static colliders are not
-// bodies, so they stand in as Bullet's shared fixed body.
-//
-// Four rays per car per step are most of a race's physics cost, so the raycaster asks the
-// broadphase for what lies around the car (again once the car has moved a few metres or the
-// world's static objects changed),
-// then tests each ray against those objects nearest first, skipping any whose bounds start
-// beyond the closest hit so far (the ground under the road is rarely reached).
-class WheelRaycaster : public btVehicleRaycaster {
- public:
-  WheelRaycaster(PhysicsWorld* pw, const btCollisionObject* self) : physics_(pw), world_(pw->bullet()), self_(self) {}
-
-  // Called once per step before the wheels are cast: gathers the candidates when the car has
-  // left the area they were gathered for. Moving objects (other cars) are always re-read.
-  void Prepare() {
-    const btVector3 at = self_->getWorldTransform().getOrigin();
-    if (!fresh_ || revision_ != physics_->staticRevision() || (at - gatheredAt_).length2() > kRegather * kRegather) {
-      Gather();
-      gatheredAt_ = at;
-    }
-    // This step's short list: what the wheels can reach now, static and moving.
-    btVector3 mn, mx;
-    self_->getCollisionShape()->getAabb(self_->getWorldTransform(), mn, mx);
-    const btVector3 pad(reach, reach, reach);
-    mn -= pad;
-    mx += pad;
-    near_.clear();
-    for (const btCollisionObject* o : candidates_) {
-      const btBroadphaseProxy* p = o->getBroadphaseHandle();
-      if (p && TestAabbAgainstAabb2(mn, mx, p->m_aabbMin, p->m_aabbMax)) near_.push_back(o);
-    }
-    for (const btCollisionObject* o : physics_->movingObjects()) {
-      if (o == self_ || !o->hasContactResponse()) continue;
-      const btBroadphaseProxy* p = o->getBroadphaseHandle();
-      if (p && TestAabbAgainstAabb2(mn, mx, p->m_aabbMin, p->m_aabbMax)) near_.push_back(o);
-    }
-  }
-
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    if (!fresh_) Prepare();
-    std::vector<Cand>& order = order_;
-    order.clear();
-    for (const btCollisionObject* o : near_) {
-      const btBroadphaseProxy* p = o->getBroadphaseHandle();
-      if (!p) continue;
-      btScalar t = 1.0f;
-      btVector3 normal;
-      if (btRayAabb(from, to, p->m_aabbMin, p->m_aabbMax, t, normal)) order.push_back({t, o});
-    }
-    std::sort(order.begin(), order.end(), [](const Cand& a, const Cand& b) { return a.t < b.t; });
-    btCollisionWorld::ClosestRayResultCallback cb(from, to);
-    const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
-    for (size_t i = 0; i < order.size(); ++i) {
-      if (order[i].t > cb.m_closestHitFraction) break;
-      btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(order[i].o),
-                                      order[i].o->getCollisionShape(), order[i].o->getWorldTransform(), cb);
-    }
-    if (!cb.hasHit()) return nullptr;
-    result.m_hitPointInWorld = from.lerp(to, cb.m_closestHitFraction);
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
-    if (const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject)) return const_cast<btRigidBody*>(body);
-    return &btTypedConstraint::getFixedBody();
-  }
-
-  float reach = 1.5f;  // how far below the chassis the wheels can reach
-
- private:
-  static constexpr btScalar kRegather = 3.0f;
-  struct Cand {
-    btScalar t;
-    const btCollisionObject* o;
-  };
-
-  // Static objects within reach of the wheels plus a margin for travel before the next gather.
-  void Gather() {
-    fresh_ = true;
-    revision_ = physics_->staticRevision();
-    candidates_.clear();
-    btVector3 mn, mx;
-    self_->getCollisionShape()->getAabb(self_->getWorldTransform(), mn, mx);
-    const btScalar r = reach + kRegather;
-    const btVector3 pad(r, r, r);
-    struct Collect : btBroadphaseAabbCallback {
-      std::vector<const btCollisionObject*>* out;
-      const btCollisionObject* self;
-      bool process(const btBroadphaseProxy* p) override {
-        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        if (o != self && o->hasContactResponse() && o->isStaticObject() &&
-            !(p->m_collisionFilterGroup & PhysicsWorld::kGroupTrigger))
-          out->push_back(o);
-        return true;
-      }
-    } cb;
-    cb.out = &candidates_;
-    cb.self = self_;
-    world_->getBroadphase()->aabbTest(mn - pad, mx + pad, cb);
-  }
-
-  PhysicsWorld* physics_;
-  btDynamicsWorld* world_;
-  const btCollisionObject* self_;
-  std::vector<const btCollisionObject*> candidates_;     // static, gathered now and then
-  std::vector<const btCollisionObject*> near_;           // within reach this step
-  std::vector<Cand> order_;
-  btVector3 gatheredAt_{0, 0, 0};
-  long revision_ = -1;  // of the world's static objects when gathered
-  bool fresh_ = false;
-};
-
 }  // namespace
 
+// Bullet's raycast vehicle on our wheel raycaster; the speed cap is applied right after its step.
 struct CarController::Vehicle : btRaycastVehicle {
   Vehicle(const btVehicleTuning& t, btRigidBody* chassis, std::unique_ptr<WheelRaycaster> rc, CarController* o)
-      : btRaycastVehicle(t, chassis, rc.get()), raycaster(std::move(rc)), owner(o) {}
+      : btRaycastVehicle(t, chassis, rc.get()), raycaster(std::move(rc)), owner(o) {
+    raycaster->SetVehicle(this);
+  }
   void updateAction(btCollisionWorld* w, btScalar dt) override {
     raycaster->Prepare();
     btRaycastVehicle::updateAction(w, dt);

@@ -495,6 +495,12 @@ std::optional<TrackGeometry> TrackGeometry::Build(const TrackDesc& desc, TrackEr
   g.width_ = desc.width;
   g.wallHeight_ = desc.wallHeight;
   g.closed_ = desc.closed;
+  g.flat_.reserve(g.samples_.size());
+  for (size_t i = 0; i + 1 < g.samples_.size(); ++i) {
+    const glm::vec2 a(g.samples_[i].pos.x, g.samples_[i].pos.z), b(g.samples_[i + 1].pos.x, g.samples_[i + 1].pos.z);
+    const glm::vec2 ab = b - a;
+    g.flat_.push_back({a, ab, glm::dot(ab, ab)});
+  }
   return g;
 }
 
@@ -541,12 +547,11 @@ float TrackGeometry::Project(glm::vec3 p, float hintS, float* lateral) const {
   const int segs = static_cast<int>(samples_.size()) - 1;
   int best = 0;
   float bestT = 0, bestD = std::numeric_limits<float>::infinity();
+  const glm::vec2 q(p.x, p.z);
   auto test = [&](int i) {
-    const glm::vec2 a(samples_[i].pos.x, samples_[i].pos.z), b(samples_[i + 1].pos.x, samples_[i + 1].pos.z);
-    const glm::vec2 q(p.x, p.z), ab = b - a;
-    const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    const glm::vec2 d = q - (a + ab * t);
+    const FlatSegment& f = flat_[static_cast<size_t>(i)];
+    const float t = f.len2 > 0 ? std::clamp(glm::dot(q - f.a, f.ab) / f.len2, 0.0f, 1.0f) : 0.0f;
+    const glm::vec2 d = q - (f.a + f.ab * t);
     const float d2 = glm::dot(d, d);
     if (d2 < bestD) bestD = d2, best = i, bestT = t;
   };
@@ -557,10 +562,14 @@ float TrackGeometry::Project(glm::vec3 p, float hintS, float* lateral) const {
     float f;
     const int c = FindSegment(Wrap(hintS), f);
     int bestK = 0;
-    for (int k = -window; k <= window; ++k) {
-      int i = c + k;
-      if (closed_) i = (i % segs + segs) % segs;
-      else if (i < 0 || i >= segs) continue;
+    int i = c - window;
+    if (closed_) i = (i % segs + segs) % segs;
+    for (int k = -window; k <= window; ++k, ++i) {
+      if (closed_) {
+        if (i == segs) i = 0;
+      } else if (i < 0 || i >= segs) {
+        continue;
+      }
       const float before = bestD;
       test(i);
       if (bestD < before) bestK = k;

@@ -131,8 +131,15 @@ class TrackGeometry {
   int FindSegment(float s, float& frac) const;
   void AppendWallSide(GeomMesh& mesh, int side) const;
 
+  // Each segment between samples on the XZ plane, as projection tests it.
+  struct FlatSegment {
+    glm::vec2 a, ab;
+    float len2;
+  };
+
   std::string name_;
   std::vector<TrackSample> samples_;
+  std::vector<FlatSegment> flat_;
   float length_ = 0.0f;
   float spacing_ = 0.0f;
   float width_ = 0.0f;
