@@ -44,7 +44,10 @@ std::pair<int, int> PngSize(const fs::path& file) {
   return {be(16), be(20)};
 }
 
-constexpr const char* kOffscreen = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+// LeakSanitizer's stop-the-world pass at exit can crash against llvmpipe's worker threads when the
+// machine is loaded, so the child processes skip the leak pass (the in-process render tests keep it).
+constexpr const char* kOffscreen =
+    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
 
 class WindowedRunTest : public ::testing::Test {
  protected:
