@@ -32,6 +32,22 @@ constexpr long kEvictAfterFrames = 120;  // GPU copies of meshes nobody drew for
 
 glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
+// A camera's own pose and lens, before any car camera moves it.
+SceneRenderer::View ViewOf(const Camera& c) {
+  SceneRenderer::View v;
+  GameObject* o = c.gameObject();
+  v.object = o;
+  v.position = o->transform().position();
+  v.rotation = o->transform().rotation();
+  v.fieldOfView = c.fieldOfView;
+  v.nearClip = c.nearClip;
+  v.farClip = c.farClip;
+  v.orthographic = c.orthographic;
+  v.orthographicSize = c.orthographicSize;
+  v.clearColour = ToVec(c.clearColor);
+  return v;
+}
+
 MeshGeometry Sphere(float radius, int slices, int stacks) {
   MeshGeometry m;
   for (int j = 0; j <= stacks; ++j) {
@@ -358,15 +374,7 @@ std::optional<SceneRenderer::View> SceneRenderer::MainView(Engine& engine) {
   View v;
   if (best) {
     GameObject* o = best->gameObject();
-    v.object = o;
-    v.position = o->transform().position();
-    v.rotation = o->transform().rotation();
-    v.fieldOfView = best->fieldOfView;
-    v.nearClip = best->nearClip;
-    v.farClip = best->farClip;
-    v.orthographic = best->orthographic;
-    v.orthographicSize = best->orthographicSize;
-    v.clearColour = ToVec(best->clearColor);
+    v = ViewOf(*best);
     // The car camera computes the pose once it has a car to follow.
     if (auto* cc = o->GetComponent<CarCamera>(); cc && cc->enabled() && cc->targetCar()) {
       v.position = cc->position();
@@ -472,16 +480,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
       targets_.erase(c->targetTexture);
       continue;
     }
-    View v;
-    GameObject* o = c->gameObject();
-    v.position = o->transform().position();
-    v.rotation = o->transform().rotation();
-    v.fieldOfView = c->fieldOfView;
-    v.nearClip = c->nearClip;
-    v.farClip = c->farClip;
-    v.orthographic = c->orthographic;
-    v.orthographicSize = c->orthographicSize;
-    v.clearColour = ToVec(c->clearColor);
+    View v = ViewOf(*c);
     const FrameParams p = ParamsFor(v, static_cast<float>(w) / static_cast<float>(h));
     renderer_->BeginFrame(p, *target);
     DrawPass(c->orthographic);
