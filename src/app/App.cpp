@@ -2,6 +2,8 @@
 
 #include "app/ContentCheck.h"
 #include "garage/CarCatalogue.h"
+#include "garage/CarUIController.h"
+#include "garage/CarUpgradeManager.h"
 #include "platform/vehicle/TrackGeometry.h"
 
 #include "platform/audio/AudioComponents.h"
@@ -97,6 +99,9 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<ChangedStartPointToFinishPoint>();
   ComponentRegistry::Register<FinishLineSprint>();
   ComponentRegistry::Register<FinishLineTT>();
+  // The garage.
+  ComponentRegistry::Register<CarUpgradeManager>();
+  ComponentRegistry::Register<CarUIController>();
 
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);
