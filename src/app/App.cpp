@@ -47,6 +47,8 @@
 #include "race/PositionManager.h"
 #include "race/UIPositionManager.h"
 #include "race/VehiclePosition.h"
+#include "menu/UIManager.h"
+#include "profile/LoadingScreenExample.h"
 
 namespace brim {
 
@@ -102,6 +104,9 @@ void RegisterGameComponents() {
   // The garage.
   ComponentRegistry::Register<CarUpgradeManager>();
   ComponentRegistry::Register<CarUIController>();
+  // The menu.
+  ComponentRegistry::Register<UIManager>();
+  ComponentRegistry::Register<LoadingScreenExample>();
 
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);

@@ -1,0 +1,204 @@
+#pragma once
+// The main menu's controller, one per menu scene ("UI" and "UI Garage Only"). One class,
+// split by concern:
+//   UIManagerNavigation.cpp  screen states, move routines, back, first frame
+//   UIManagerHeader.cpp      currency and XP header, player name
+//   UIManagerCareer.cpp      chapter and race buttons, race start, quick race
+//   UIManagerSettings.cpp    the settings page
+// The scene paths the menu refers to are listed in content/README.md ("Menu scenes").
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+
+namespace brim {
+
+class Button;
+class InputField;
+class PopUpController;
+class ScrollRect;
+class Text;
+class TransitionController;
+class UIImage;
+
+// The screen in view. Stored values; never renumber.
+enum class SceneState : int32_t {
+  Landing = 0,
+  Career = 1,
+  LevelSelection = 2,
+  Settings = 3,
+  Garage = 4,
+  Shop = 5,
+  tunning = 6,
+  engine = 7,
+  nitro = 8,
+  tires = 9,
+  suspension = 10,
+  brakes = 11,
+  achievements = 12,
+};
+// The state the last back operation left; same members and values.
+enum class PreviousSceneState : int32_t {
+  Landing = 0,
+  Career = 1,
+  LevelSelection = 2,
+  Settings = 3,
+  Garage = 4,
+  Shop = 5,
+  tunning = 6,
+  engine = 7,
+  nitro = 8,
+  tires = 9,
+  suspension = 10,
+  brakes = 11,
+  achievements = 12,
+};
+const char* SceneStateName(SceneState s);
+
+class UIManager : public Component {
+  BRIM_COMPONENT(UIManager)
+
+ public:
+  // --- screens and navigation ---
+  bool isGarageOnlyScene = false;
+  Ref<TransitionController> transitionController;
+  float loadingScreenObjectsDelay = 0.05f;
+  SceneState currentSceneState = SceneState::Landing;
+  PreviousSceneState PreviouscurrentSceneState = PreviousSceneState::Landing;
+
+  Ref<GameObject> landingPage, careerPage, settingsPage, GaragePage, ShopPage, AchivementsPage;
+  Ref<GameObject> chapterSelectionScreen;
+  std::vector<Ref<GameObject>> levelSelectionScreens;
+  std::vector<Ref<ScrollRect>> scrollRects;
+  Ref<GameObject> Garage;
+  Ref<GameObject> sparkelParticles;
+  Ref<GameObject> CarSelectionScroller;
+  Ref<GameObject> SideDetailObject;
+  Ref<GameObject> TunningUpgradeBar, EngineUpgradeBar, NitroUpgradeBar, TiresUpgradeBar, SuspensionUpgradeBar,
+      BrakesUpgradeBar;
+  Ref<Text> GarageTitleText;
+  std::string GarageTitle, TunningTitle, EngineTitle, NitroTitle, TiresTitle, SuspensionTitle, BrakesTitle;
+  std::vector<Ref<GameObject>> middleBarImages;
+  std::string selectedTextures, unselectedTextures;
+  bool playSettingForceSound = false;
+  // Asked on Cancel from the landing page: whether to leave the game.
+  Ref<GameObject> quitConfirmPanel;
+
+  // --- currency and XP header ---
+  static constexpr int MaxXP = 5000;
+  static constexpr const char* CreditsTitle = "Credits: ";
+  static constexpr const char* TokensTitle = "Tokens: ";
+  static constexpr int initialCredits = 30;
+  static constexpr int initialTokens = 2000;
+  static constexpr int initialXp = 0;
+  float incrementDuration = 1.0f;
+  Ref<Text> creditsText, tokensText, xpText;
+  Ref<UIImage> xpFilledImage;
+  Ref<Text> nameText;
+  Ref<InputField> userName;
+  int currentCredits = 0, currentTokens = 0;
+  float currentXp = 0.0f;
+  int targetCredits = 0, targetTokens = 0;
+  float targetXp = 0.0f;
+
+  // --- career and race selection ---
+  static constexpr float MIN_AD_DISPLAY_INTERVAL = 180.0f;
+  static constexpr const char* LAST_AD_TIME_KEY = "LastAdDisplayTime";
+  // A race start never waits longer than this (real time) for the interstitial's callback.
+  float adCallbackTimeout = 30.0f;
+  std::vector<Ref<Button>> chapterSelectionScreensButtons;
+  std::vector<Ref<Button>> levelSelectionScreensButtons;
+  Ref<Text> chapterStoryText;
+  std::string chaptersMainTitle;
+  std::vector<std::string> chaptersNames;
+  Ref<Text> chapterStoryProgressText;
+  Ref<PopUpController> popUpController;
+
+  void Describe(Fields& f) override;
+  void Methods(MethodTable& m) override;
+  void Start() override;
+
+  // --- navigation (bound to buttons) ---
+  void NavigateToLanding();
+  void NavigateToCareer();
+  void NavigateToSettings();
+  void NavigateToGarage();
+  void NavigateToShop();
+  void NavigateToAchivements();
+  void OpenLevel(int levelNumber);
+  void OpenTuning();
+  void OpenEngine();
+  void OpenNitro();
+  void OpenTires();
+  void OpenSuspension();
+  void OpenBrakes();
+  void NavigateBack();
+  void startRaceFromGarageUI();
+  // The landing page's Cancel: asks whether to leave instead of leaving at once.
+  void AskQuit();
+  void ConfirmQuit();
+  void CancelQuit();
+
+  // --- header ---
+  void UpdateCurrencies(int credits, int tokens);
+  void OnUsernameEndEdit();
+  void setInititialValue();
+  static std::string FormatCurrency(int value);
+
+  // --- career ---
+  void StartRace(int levelNumber);
+  void QuickRace();
+  void FreeRom();
+  void Events();
+  bool CanShowAd() const;
+
+  // --- settings page (UIManagerSettings.cpp) ---
+  void settingType(int index);
+  void CheckSettings();
+  void AddSliderListeners();
+
+ private:
+  enum class Move {
+    Landing, Career, Settings, Garage, Shop, achievements, LevelSelection, tunning, engine, nitro, tires,
+    suspension, brakes, GarageExit, ShopExit
+  };
+  void ClickSound();
+  void StartMove(Move move, int chapter = 0);
+  Routine MoveRoutine(Move move, int chapter);
+  void Swap(Move move, int chapter);
+  void SwapToComponent(SceneState state, const Ref<GameObject>& panel, const std::string& title);
+  void HideAllScreens();
+  void HandlePostLoadingScreen(GameObject* newScreen, bool showChapterScreen);
+  void checkPreviousState();
+  void UpdateMiddleBarVisual(int index);
+  void ResetMiddleBarVisual();
+  void InitializeUI();
+  Routine DelayedNavigateToGarage();
+  // The garage's own screens: the car row (all cars, or just the player's) and the bars.
+  void OnGarageShown(bool playersCarsOnly);
+  void OnTuningShown();
+
+  void ShowCredits(int value, bool abbreviated);
+  void ShowTokens(int value, bool abbreviated);
+  void ShowXp(float value);
+  void expCheck();
+  Routine DelayedAnimationStart();
+  Routine AnimateCurrencies();
+  Routine AnimateXP(float target);
+
+  void CheckChapterProgress();
+  void CheckLevelProgress();
+  static void SetButtonState(Button* button, bool interactable);
+  void UpdateCareerScreenContent();
+  void UpdateLevelScreenContent(int levelNumber);
+  Routine RaceStartRoutine(int levelNumber, bool quick);
+  // A race start has closed the curtain for the race scene.
+  bool raceCurtainAsked_ = false;
+};
+
+}  // namespace brim

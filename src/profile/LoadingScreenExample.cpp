@@ -1,0 +1,45 @@
+#include "profile/LoadingScreenExample.h"
+
+#include "platform/engine/Engine.h"
+#include "presentation/TransitionController.h"
+#include "profile/PrefKeys.h"
+#include "profile/Profile.h"
+
+namespace brim {
+
+void LoadingScreenExample::Describe(Fields& f) {
+  f.Field("transitionController", transitionController);
+  f.Field("SceneName", SceneName);
+  f.Field("loadOnStart", loadOnStart);
+  f.Field("loaded", loaded);
+  f.Field("timer", timer);
+}
+
+void LoadingScreenExample::Awake() {
+  setInititialValue();
+  StartCoroutine(DelayedSceneExit());
+  engine().screen().sleepTimeout = ScreenSettings::kNeverSleep;
+}
+
+void LoadingScreenExample::setInititialValue() {
+  Prefs& p = engine().prefs();
+  brim::setInititialValue(p);
+  if (p.GetInt(PrefKeys::PrefTutorial, 0) == 0) SceneName = "UI Garage Only";
+}
+
+Routine LoadingScreenExample::DelayedSceneExit() {
+  co_await Wait{1.0f};
+  if (transitionController) transitionController->TransitionForSceneExit();
+  if (loadOnStart) engine().LoadScene(SceneName);
+}
+
+void LoadingScreenExample::Update() {
+  if (loaded) return;
+  timer += engine().time().deltaTime;
+  if (timer >= CURTAIN_CLOSE_DELAY) {
+    if (transitionController) transitionController->TransitionForSceneLoad();
+    loaded = true;
+  }
+}
+
+}  // namespace brim
