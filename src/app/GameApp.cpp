@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/services/Services.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
 
@@ -39,6 +41,7 @@ int GameApp::Init(Frontend* frontend) {
   if (opts_.memoryMb > 0) e.device().systemMemoryMB = opts_.memoryMb;
   RegisterGameComponents();
   RegisterGameScenes(e);
+  if (int rc = InstallServices(e, dataDir)) return rc;
 
   if (opts_.checkContent) return 0;
 
@@ -91,6 +94,37 @@ int GameApp::Init(Frontend* frontend) {
     }
   } else if (!e.LoadSceneNow(0)) {
     return 1;
+  }
+  return 0;
+}
+
+int GameApp::InstallServices(Engine& e, const std::string& dataDir) {
+  // Test backends only when asked for, by option or environment; never by default.
+  std::string mode = opts_.services;
+  const char* envMode = std::getenv("BRIMVOLT_SERVICES");
+  if (mode.empty() && envMode && *envMode) mode = envMode;
+  auto& services = e.System<Services>();
+  auto parsed = Services::ParseMode(mode.empty() ? "desktop" : mode);
+  if (!parsed) {
+    std::fprintf(stderr, "brimvolt: BRIMVOLT_SERVICES must be 'desktop' or 'test', not '%s'\n", mode.c_str());
+    return 2;
+  }
+  if (*parsed == ServicesMode::Test) services.InstallTest();
+  else services.InstallDesktop(dataDir);
+
+  std::string time = opts_.timeService;
+  const char* envTime = std::getenv("BRIMVOLT_TIME_SERVICE");
+  if (time.empty() && envTime && *envTime) {
+    std::string why;
+    if (!Services::ValidTimeService(envTime, why)) {
+      std::fprintf(stderr, "brimvolt: BRIMVOLT_TIME_SERVICE: %s\n", why.c_str());
+      return 2;
+    }
+    time = envTime;
+  }
+  if (!time.empty()) {
+    while (time.size() > 8 && time.back() == '/') time.pop_back();
+    services.timeService = time;
   }
   return 0;
 }

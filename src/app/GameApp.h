@@ -41,6 +41,7 @@ class GameApp {
 
  private:
   int RunLoop();
+  int InstallServices(Engine& e, const std::string& dataDir);
   Options opts_;
   std::unique_ptr<Engine> engine_;
   Frontend* frontend_ = nullptr;

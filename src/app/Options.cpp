@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/engine/Log.h"
+#include "platform/services/Services.h"
 
 namespace brim {
 
@@ -38,6 +39,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 16384));
   app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 16384));
   app.add_option("--content-dir", o.contentDir, "Read content from this folder");
+  app.add_option("--services", o.services, "Service backends: desktop (default) or test")
+      ->check(CLI::IsMember({"desktop", "test"}));
+  app.add_option("--time-service", o.timeService, "Web time service address (https://host[:port])")
+      ->check([](const std::string& v) {
+        std::string why;
+        return Services::ValidTimeService(v, why) ? std::string() : why;
+      });
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

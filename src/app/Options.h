@@ -27,6 +27,8 @@ struct Options {
   int width = 1280;
   int height = 720;
   std::string contentDir;
+  std::string services;     // "desktop" or "test"; empty: BRIMVOLT_SERVICES, else desktop
+  std::string timeService;  // web time service base; empty: BRIMVOLT_TIME_SERVICE, else the default
 };
 
 // Parses argv. On a wrong value prints a clear message to stderr and returns the exit code

@@ -24,6 +24,10 @@ TEST(CommandLine, ExitCodes) {
                  Case{"--headless --scene Nowhere --data-dir :memory:", 2},
                  Case{"--headless --no-such-flag", 2},
                  Case{"--check-content --data-dir :memory:", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --services test", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --services mock", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --time-service https://time.example:8443", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --time-service http://time.example", 2},
                  Case{"--help", 0}}) {
     EXPECT_EQ(RunBinary(c.args), c.code) << c.args;
   }

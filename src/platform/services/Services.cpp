@@ -1,0 +1,61 @@
+#include "platform/services/Services.h"
+
+#include <filesystem>
+
+#include "platform/engine/Log.h"
+#include "platform/services/HouseAds.h"
+#include "platform/services/SandboxStore.h"
+
+namespace brim {
+
+Services::Services(Engine& engine) : engine_(engine) { InstallTest(); }
+Services::~Services() = default;
+
+void Services::InstallTest() {
+  mode_ = ServicesMode::Test;
+  web_ = std::make_unique<TestWebClient>();
+  reachability_.Force(true);
+  purchases_ = std::make_unique<TestPurchaseService>();
+  ads_ = std::make_unique<TestAdService>();
+  notifications_ = std::make_unique<RecordingNotifications>();
+}
+
+void Services::InstallDesktop(const std::string& dataDir) {
+  mode_ = ServicesMode::Desktop;
+  web_ = std::make_unique<CurlWebClient>();
+  reachability_.Force(std::nullopt);
+  std::string ledger = ":memory:";
+  if (dataDir != ":memory:") ledger = (std::filesystem::path(dataDir) / "store_ledger.sqlite").string();
+  purchases_ = std::make_unique<SandboxStore>(engine_, ledger);
+  ads_ = std::make_unique<HouseAds>(engine_);
+  notifications_ = std::make_unique<LibnotifyNotifications>();
+}
+
+std::optional<ServicesMode> Services::ParseMode(std::string_view s) {
+  if (s == "desktop") return ServicesMode::Desktop;
+  if (s == "test") return ServicesMode::Test;
+  return std::nullopt;
+}
+
+bool Services::ValidTimeService(std::string_view url, std::string& why) {
+  constexpr std::string_view scheme = "https://";
+  if (url.substr(0, scheme.size()) != scheme || url.size() == scheme.size()) {
+    why = "the time service must be an https:// address";
+    return false;
+  }
+  if (url.find_first_of(" \t\r\n?#") != std::string_view::npos) {
+    why = "the time service is a scheme and host (and optional port), without spaces, query or fragment";
+    return false;
+  }
+  return true;
+}
+
+void Services::EarlyUpdate() {
+  Time& t = engine_.time();
+  web_->Poll();
+  purchases_->Poll(t.unscaledTime);
+  ads_->Poll(t.unscaledTime);
+  notifications_->Poll(t.realtimeSinceStartup);
+}
+
+}  // namespace brim

@@ -1,0 +1,166 @@
+#include "platform/services/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <fmt/format.h>
+
+namespace brim {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  std::string body;
+  size_t cap = 0;
+  bool overCap = false;
+  const bool* stopping = nullptr;
+};
+
+size_t OnData(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t bytes = size * n;
+  if (t->body.size() + bytes > t->cap) {
+    t->overCap = true;
+    return 0;  // makes curl stop with a write error
+  }
+  t->body.append(data, bytes);
+  return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return *t->stopping ? 1 : 0;  // non-zero aborts: the client is shutting down
+}
+
+}  // namespace
+
+CurlWebClient::CurlWebClient() : CurlWebClient(Settings{}) {}
+CurlWebClient::CurlWebClient(Settings s) : settings_(std::move(s)) { GlobalInit(); }
+
+CurlWebClient::~CurlWebClient() {
+  {
+    std::lock_guard lock(mu_);
+    *stopping_ = true;
+  }
+  for (auto& t : threads_) t.join();
+}
+
+void CurlWebClient::Get(const std::string& url, const Object* owner, WebCallback done) {
+  auto job = std::make_shared<Job>();
+  job->url = url;
+  if (owner) job->owner = owner->life();
+  job->done = std::move(done);
+  std::lock_guard lock(mu_);
+  ++running_;
+  threads_.emplace_back([this, job] { Run(job); });
+}
+
+void CurlWebClient::Run(std::shared_ptr<Job> job) {
+  job->reply = Fetch(job->url);
+  std::lock_guard lock(mu_);
+  finished_.push_back(std::move(job));
+  --running_;
+  idle_.notify_all();
+}
+
+WebReply CurlWebClient::Fetch(const std::string& url) {
+  WebReply r;
+  CURL* c = curl_easy_init();
+  if (!c) {
+    r.error = "could not start a web request";
+    return r;
+  }
+  Transfer t;
+  t.cap = settings_.maxReplyBytes;
+  t.stopping = stopping_.get();
+  char err[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  // Only TLS, verified: a reply that decides rewards must come from the host it names.
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caFile.c_str());
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM: we run on threads
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxReplyBytes));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Brimvolt/0.1");
+
+  CURLcode rc = curl_easy_perform(c);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+  curl_easy_cleanup(c);
+  if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
+    r.error = fmt::format("reply larger than {} bytes", settings_.maxReplyBytes);
+  } else if (rc != CURLE_OK) {
+    r.error = err[0] ? std::string(err) : std::string(curl_easy_strerror(rc));
+  } else if (r.status < 200 || r.status >= 300) {
+    r.error = fmt::format("HTTP/1.1 {}", r.status);
+  } else {
+    r.ok = true;
+    r.text = std::move(t.body);
+  }
+  return r;
+}
+
+void CurlWebClient::Poll() {
+  std::deque<std::shared_ptr<Job>> done;
+  {
+    std::lock_guard lock(mu_);
+    done.swap(finished_);
+    // Finished threads are joined here so they do not pile up over a long session.
+    if (running_ == 0) {
+      for (auto& t : threads_) t.join();
+      threads_.clear();
+    }
+  }
+  for (auto& job : done) {
+    if (job->owner && !job->owner->alive) continue;  // whoever asked is gone
+    if (job->done) job->done(job->reply);
+  }
+}
+
+size_t CurlWebClient::inFlight() const {
+  std::lock_guard lock(mu_);
+  return running_ + finished_.size();
+}
+
+bool CurlWebClient::WaitIdle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  return idle_.wait_for(lock, timeout, [this] { return running_ == 0; });
+}
+
+void TestWebClient::Get(const std::string& url, const Object* owner, WebCallback done) {
+  requests.push_back(url);
+  Queued q;
+  if (owner) q.owner = owner->life();
+  q.done = std::move(done);
+  if (handler) {
+    q.reply = handler(url);
+  } else {
+    q.reply.error = "no reply scripted";
+  }
+  queued_.push_back(std::move(q));
+}
+
+void TestWebClient::Poll() {
+  auto batch = std::move(queued_);
+  queued_.clear();
+  for (auto& q : batch) {
+    if (q.owner && !q.owner->alive) continue;
+    if (q.done) q.done(q.reply);
+  }
+}
+
+}  // namespace brim
