@@ -15,6 +15,7 @@
 #include "presentation/TransitionController.h"
 #include "platform/ui/TweenAnimation.h"
 #include "presentation/ContinuousRotation.h"
+#include "presentation/DialogueManager.h"
 #include "presentation/EngineSound.h"
 #include "presentation/RaceDashboard.h"
 #include "presentation/Player.h"
@@ -72,6 +73,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Player>();
   ComponentRegistry::Register<EngineSound>();
   ComponentRegistry::Register<RaceDashboard>();
+  ComponentRegistry::Register<DialogueManager>();
   // Physics and the vehicle kit.
   ComponentRegistry::Register<Rigidbody>();
   ComponentRegistry::Register<BoxCollider>();

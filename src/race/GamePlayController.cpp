@@ -8,6 +8,7 @@
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ControllerSettings.h"
+#include "presentation/DialogueManager.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TransitionController.h"
 #include "profile/PrefKeys.h"

@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarController.h"
+#include "presentation/DialogueManager.h"
 #include "profile/PrefKeys.h"
 #include "race/GamePlayController.h"
 

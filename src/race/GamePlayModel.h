@@ -20,7 +20,7 @@ class GamePlayModel : public Component {
   enum class Chapters { chapter1 = 0, chapter2 = 1, chapter3 = 2, chapter4 = 3, chapter5 = 4 };
 
   Ref<GameObject> audiolistnerTemp;
-  Ref<Component> dialogueSystem;  // the race's DialogueManager, when the scene has one
+  Ref<DialogueManager> dialogueSystem;  // the race's story dialogues, when the scene has them
   Chapters chapter = Chapters::chapter1;
   int chapterIndex = 1;
   int levelIndex = 0;

@@ -29,6 +29,7 @@
 #include "platform/vehicle/AIDriver.h"
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarController.h"
+#include "presentation/DialogueManager.h"
 #include "race/GamePlayController.h"
 #include "race/GamePlayModel.h"
 #include "race/LevelController.h"
@@ -41,9 +42,12 @@ namespace brim::racetest {
 
 using json = nlohmann::json;
 
-// Stands in for the story dialogue component; the driver only switches it off.
-class DialogueStandIn : public Component {
+// Stands in for the story dialogue component (plays nothing); the driver only switches it off.
+class DialogueStandIn : public DialogueManager {
   BRIM_COMPONENT(DialogueStandIn)
+ public:
+  void Start() override {}
+  void Update() override {}
 };
 
 inline void RegisterRaceTypes() {
@@ -189,7 +193,7 @@ struct RaceFixture {
 
     m.audiolistnerTemp = Obj("AudioListenerTemp");
     dialogue = Obj("Dialogue")->AddComponent<DialogueStandIn>();
-    m.dialogueSystem = Ref<Component>(dialogue);
+    m.dialogueSystem = Ref<DialogueManager>(dialogue);
 
     GameObject* cam = Obj("RaceCamera");
     camera = cam->AddComponent<CarCamera>();

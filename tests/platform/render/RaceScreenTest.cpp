@@ -115,6 +115,8 @@ class RaceScreenTest : public ::testing::Test {
 
 TEST_F(RaceScreenTest, AfterTheCountdownTheFrameShowsRoadCarsAndHud) {
   w.prefs().SetInt(PrefKeys::PrefLevel, 2);
+  // The pre-race story exchange would sit over the frame until tapped through.
+  w.prefs().SetString(PrefKeys::PrefSettingsInGameDialogues, "Off");
   ASSERT_TRUE(w.engine().LoadSceneNow(2));
   Engine& e = w.engine();
   ASSERT_TRUE(e.RunUntil([&] { return UIPath::Find(e, "Canvas/Lobby/StartButton") != nullptr; }, 10.0f));
