@@ -4,6 +4,8 @@
 #include "garage/CarCatalogue.h"
 #include "garage/CarUIController.h"
 #include "garage/CarUpgradeManager.h"
+#include "garage/RotateOnDrag.h"
+#include "garage/UpgradeTextDetails.h"
 #include "platform/vehicle/TrackGeometry.h"
 
 #include "platform/audio/AudioComponents.h"
@@ -106,6 +108,8 @@ void RegisterGameComponents() {
   // The garage.
   ComponentRegistry::Register<CarUpgradeManager>();
   ComponentRegistry::Register<CarUIController>();
+  ComponentRegistry::Register<UpgradeTextDetails>();
+  ComponentRegistry::Register<RotateOnDrag>();
   // The menu.
   ComponentRegistry::Register<UIManager>();
   ComponentRegistry::Register<LoadingScreenExample>();
