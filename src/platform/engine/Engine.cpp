@@ -94,57 +94,131 @@ bool Engine::LoadScene(std::string_view name) {
 
 bool Engine::LoadSceneNow(int buildIndex) {
   if (!LoadScene(buildIndex)) return false;
-  ProcessSceneLoad();
+  ProcessSceneLoadNow();
   return true;
 }
 
 bool Engine::LoadSceneNow(std::string_view name) {
   if (!LoadScene(name)) return false;
-  ProcessSceneLoad();
+  ProcessSceneLoadNow();
   return true;
 }
 
+void Engine::ProcessSceneLoadNow() {
+  if (busy_ == 0) {
+    ProcessSceneLoad();
+    return;
+  }
+  // Replacing the scene under a running pass, load or teardown would free what it walks.
+  if (!deferLogged_) {
+    deferLogged_ = true;
+    Log::Warning("LoadSceneNow called during a frame: the scene loads at the end of the frame");
+  }
+}
+
 void Engine::DontDestroyOnLoad(GameObject* o) {
-  if (!o) return;
+  if (!o || o->destroyQueued_) return;
   while (o->parent_) o = o->parent_;
   if (&o->scene() == persistent_.get()) return;
-  Scene& from = o->scene();
-  std::vector<GameObject*> tree;
-  std::vector<GameObject*> stack{o};
+  if (walking_ > 0) {
+    pendingMoves_.push_back({Ref<GameObject>(o), true});
+    return;
+  }
+  MoveTree(o, *persistent_);
+}
+
+void Engine::MoveTree(GameObject* root, Scene& to) {
+  std::vector<GameObject*> stack{root};
   while (!stack.empty()) {
     GameObject* x = stack.back();
     stack.pop_back();
-    tree.push_back(x);
     for (GameObject* c : x->children_) stack.push_back(c);
+    if (x->scene_ == &to) continue;
+    auto taken = x->scene_->Take(x);
+    if (taken) to.Adopt(std::move(taken));
   }
-  for (GameObject* x : tree) {
-    auto taken = from.Take(x);
-    if (taken) persistent_->Adopt(std::move(taken));
+}
+
+void Engine::SettleScene(GameObject* o, bool survive) {
+  if (survive) {
+    while (o->parent_) o = o->parent_;
   }
+  Scene* to = survive ? persistent_.get() : (o->parent_ ? o->parent_->scene_ : nullptr);
+  if (!to) return;
+  // Objects of a scene being torn down go with it; nothing moves into a dying scene.
+  if (tearingDown_ && (o->scene_ == tearingDown_ || to == tearingDown_)) return;
+  if (o->destroyQueued_ && survive) return;
+  if (walking_ > 0) {
+    pendingMoves_.push_back({Ref<GameObject>(o), survive});
+    return;
+  }
+  MoveTree(o, *to);
+}
+
+void Engine::ApplyMoves() {
+  std::vector<PendingMove> moves;
+  moves.swap(pendingMoves_);
+  for (auto& m : moves)
+    if (GameObject* o = m.object.get()) SettleScene(o, m.survive);
 }
 
 void Engine::TeardownScene(Scene& s) {
-  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnSceneUnloading(s);
-  for (auto& o : s.objects_) {
-    o->destroyQueued_ = true;
-    for (auto& c : o->components_)
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
+  Busy busy(*this);
+  Scene* outer = tearingDown_;
+  tearingDown_ = &s;
+  {
+    Walk walk(*this);
+    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnSceneUnloading(s);
+    // Index loops: hooks may create objects and add components while the scene goes.
+    auto& objs = s.objects_;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      GameObject* o = objs[i].get();
+      o->destroyQueued_ = true;
+      for (size_t j = 0; j < o->components_.size(); ++j) {
+        Component* c = o->components_[j].get();
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          c->OnDisable();
+        }
       }
+    }
+    for (size_t i = 0; i < objs.size(); ++i) {
+      GameObject* o = objs[i].get();
+      o->destroyQueued_ = true;
+      for (size_t j = 0; j < o->components_.size(); ++j) {
+        Component* c = o->components_[j].get();
+        if (c->enabledCalled_) {  // added during the teardown
+          c->enabledCalled_ = false;
+          c->OnDisable();
+        }
+        if (c->awoken_) {
+          c->awoken_ = false;
+          c->OnDestroy();
+        }
+      }
+    }
+    for (size_t i = 0; i < objs.size(); ++i) routines_.StopOwnedBy(objs[i].get());
+    // Links to objects of other scenes would dangle once this scene is freed.
+    for (size_t i = 0; i < objs.size(); ++i) {
+      GameObject* o = objs[i].get();
+      if (o->parent_ && o->parent_->scene_ != &s) {
+        auto& sib = o->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        o->parent_ = nullptr;
+      }
+      for (GameObject* ch : o->children_)
+        if (ch->scene_ != &s) ch->parent_ = nullptr;
+      std::erase_if(o->children_, [&](GameObject* ch) { return ch->scene_ != &s; });
+    }
   }
-  for (auto& o : s.objects_)
-    for (auto& c : o->components_)
-      if (c->awoken_) {
-        c->awoken_ = false;
-        c->OnDestroy();
-      }
-  for (auto& o : s.objects_) routines_.StopOwnedBy(o.get());
-  std::erase_if(destroyQueue_, [&](GameObject* g) { return &g->scene() == &s; });
-  std::erase_if(componentDestroyQueue_, [&](Component* c) { return &c->gameObject()->scene() == &s; });
+  tearingDown_ = outer;
+  std::erase_if(destroyQueue_, [&](const Ref<GameObject>& g) { return !g || &g->scene() == &s; });
+  std::erase_if(componentDestroyQueue_,
+                [&](const Ref<Component>& c) { return !c || &c->gameObject()->scene() == &s; });
 }
 
 void Engine::ReplaceScene(const SceneEntry& e) {
+  Busy busy(*this);
   prefs_->Save();
   TeardownScene(*active_);
   active_.reset();
@@ -246,27 +320,39 @@ void Engine::Destroy(GameObject* o) {
     x->destroyQueued_ = true;
     for (GameObject* c : x->children_) stack.push_back(c);
   }
-  destroyQueue_.push_back(o);
+  destroyQueue_.push_back(Ref<GameObject>(o));
 }
 
 void Engine::Destroy(Component* c) {
   if (!c || c->destroyQueued_) return;
   c->destroyQueued_ = true;
-  componentDestroyQueue_.push_back(c);
+  componentDestroyQueue_.push_back(Ref<Component>(c));
 }
 
 void Engine::DestroyNow(GameObject* o) {
-  for (GameObject* ch : std::vector<GameObject*>(o->children_)) DestroyNow(ch);
-  for (auto& c : o->components_)
+  Ref<GameObject> self(o);
+  while (!o->children_.empty()) DestroyNow(o->children_.back());
+  // Index loops: hooks may add components to the object on its way out.
+  for (size_t j = 0; j < o->components_.size(); ++j) {
+    Component* c = o->components_[j].get();
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
       c->OnDisable();
     }
-  for (auto& c : o->components_)
+  }
+  for (size_t j = 0; j < o->components_.size(); ++j) {
+    Component* c = o->components_[j].get();
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
     if (c->awoken_) {
       c->awoken_ = false;
       c->OnDestroy();
     }
+  }
+  // Children created by those hooks go too.
+  while (!o->children_.empty()) DestroyNow(o->children_.back());
   routines_.StopOwnedBy(o);
   if (o->parent_) {
     auto& sib = o->parent_->children_;
@@ -296,17 +382,16 @@ void Engine::DestroyComponentNow(Component* c) {
 void Engine::ProcessDestroys() {
   // OnDestroy may destroy more; keep going until the queues are empty.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    std::vector<Component*> comps;
+    // Entries are weak: a queued object may already have gone with a queued ancestor.
+    std::vector<Ref<Component>> comps;
     comps.swap(componentDestroyQueue_);
-    for (Component* c : comps)
-      if (!c->owner_->destroyQueued_) DestroyComponentNow(c);
-    std::vector<GameObject*> objs;
+    for (auto& r : comps)
+      if (Component* c = r.get())
+        if (!c->owner_->destroyQueued_) DestroyComponentNow(c);
+    std::vector<Ref<GameObject>> objs;
     objs.swap(destroyQueue_);
-    // A queued object may be a descendant of another queued one, already gone with it.
-    std::vector<std::shared_ptr<LifeToken>> lives;
-    for (GameObject* o : objs) lives.push_back(o->life());
-    for (size_t i = 0; i < objs.size(); ++i)
-      if (lives[i]->alive) DestroyNow(objs[i]);
+    for (auto& r : objs)
+      if (GameObject* o = r.get()) DestroyNow(o);
   }
 }
 
@@ -342,6 +427,7 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject*)>& f) const {
+  Walk walk(const_cast<Engine&>(*this));
   for (Scene* s : {persistent_.get(), active_.get()}) {
     const auto& objs = s->objects_;
     for (size_t i = 0; i < objs.size(); ++i) f(objs[i].get());
@@ -352,6 +438,7 @@ void Engine::ForEachObject(const std::function<void(GameObject*)>& f) const {
 
 template <class F>
 void Engine::RunPass(F&& f) {
+  Walk walk(*this);
   for (Scene* s : {persistent_.get(), active_.get()}) {
     auto& objs = s->objects_;
     const size_t n = objs.size();
@@ -369,6 +456,7 @@ void Engine::RunPass(F&& f) {
 
 void Engine::Step(float rawDelta, double realNow) {
   if (shutDown_) return;
+  Busy busy(*this);
   time_.frameCount++;
   float unscaled = std::clamp(rawDelta, 0.0f, time_.maximumDeltaTime);
   time_.unscaledDeltaTime = unscaled;
@@ -386,8 +474,12 @@ void Engine::Step(float rawDelta, double realNow) {
     RunPass([](Component* c) {
       if (c->started_) c->FixedUpdate();
     });
-    for (Scene* s : {persistent_.get(), active_.get()})
-      for (size_t i = 0; i < s->systemOrder_.size(); ++i) s->systemOrder_[i].second->FixedStep(static_cast<float>(fixed));
+    {
+      Walk walk(*this);  // contact callbacks run inside the step
+      for (Scene* s : {persistent_.get(), active_.get()})
+        for (size_t i = 0; i < s->systemOrder_.size(); ++i)
+          s->systemOrder_[i].second->FixedStep(static_cast<float>(fixed));
+    }
     fixedAccumulator_ -= fixed;
     ++steps;
   }
@@ -427,6 +519,7 @@ bool Engine::RunUntil(const std::function<bool()>& pred, float maxSeconds, float
 }
 
 void Engine::NotifyFocus(bool focused) {
+  Busy busy(*this);
   RunPass([focused](Component* c) { c->OnApplicationFocus(focused); });
   if (!focused) prefs_->Save();
 }
@@ -434,6 +527,7 @@ void Engine::NotifyFocus(bool focused) {
 void Engine::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  Busy busy(*this);
   prefs_->Save();
   TeardownScene(*active_);
   TeardownScene(*persistent_);

@@ -93,7 +93,8 @@ class Engine {
   // scene is not in the table.
   bool LoadScene(int buildIndex);
   bool LoadScene(std::string_view name);
-  // Loads at once (start-up, tests).
+  // Loads at once (start-up, tests). Asked for from inside a frame (a hook, routine or
+  // callback), the load happens at the end of the frame instead.
   bool LoadSceneNow(int buildIndex);
   bool LoadSceneNow(std::string_view name);
   bool sceneLoadPending() const { return pendingLoad_.has_value(); }
@@ -181,6 +182,7 @@ class Engine {
  private:
   void ProcessDestroys();
   void ProcessSceneLoad();
+  void ProcessSceneLoadNow();
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
   void ReplaceScene(const SceneEntry& e);
@@ -189,6 +191,24 @@ class Engine {
   template <class F>
   void RunPass(F&& f);
   void TeardownScene(Scene& s);
+  // Structural changes that would shift a container being walked wait for the walk to end.
+  struct Walk {
+    Engine& e;
+    explicit Walk(Engine& en) : e(en) { ++e.walking_; }
+    ~Walk() {
+      if (--e.walking_ == 0 && !e.pendingMoves_.empty()) e.ApplyMoves();
+    }
+  };
+  struct Busy {
+    Engine& e;
+    explicit Busy(Engine& en) : e(en) { ++e.busy_; }
+    ~Busy() { --e.busy_; }
+  };
+  void ApplyMoves();
+  void MoveTree(GameObject* root, Scene& to);
+  // Moves `o`'s subtree into its parent's scene (`survive`: into the persistent scene).
+  void SettleScene(GameObject* o, bool survive);
+  friend class GameObject;
 
   Time time_;
   Input input_;
@@ -206,8 +226,17 @@ class Engine {
   std::optional<SceneEntry> pendingLoad_;
   long sceneLoads_ = 0;
 
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  struct PendingMove {
+    Ref<GameObject> object;
+    bool survive;  // DontDestroyOnLoad; otherwise follow the parent's scene
+  };
+  std::vector<PendingMove> pendingMoves_;
+  int walking_ = 0;  // passes or teardowns walking the scenes' object lists
+  int busy_ = 0;     // inside a frame, a scene load or a teardown: immediate loads wait
+  bool deferLogged_ = false;
+  Scene* tearingDown_ = nullptr;
   std::vector<GameObject*> batchObjects_;
   int batch_ = 0;
   long serial_ = 0;

@@ -89,6 +89,8 @@ void GameObject::SetParent(GameObject* p, bool worldPositionStays) {
     transform_.SetPosition(wp);
     transform_.SetRotation(wr);
   }
+  // A child lives in its parent's scene, so it survives (or dies) with it.
+  if (p && p->scene_ != scene_) engine().SettleScene(this, false);
   UpdateActiveInHierarchy();
 }
 

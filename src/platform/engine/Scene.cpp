@@ -17,16 +17,13 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+  // Children live in their parent's scene.
+  if (parent && &parent->scene() != this) return parent->scene().CreateObject(std::move(name), parent);
   auto o = std::make_unique<GameObject>(this, std::move(name));
   GameObject* raw = o.get();
   raw->serial_ = engine_.NextSerial();
   objects_.push_back(std::move(o));
   if (parent) {
-    if (&parent->scene() != this) {
-      // Children live in their parent's scene.
-      auto taken = Take(raw);
-      parent->scene().Adopt(std::move(taken));
-    }
     raw->parent_ = parent;
     parent->children_.push_back(raw);
   }
