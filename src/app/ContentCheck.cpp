@@ -44,6 +44,14 @@ std::vector<LoadError> CheckContent(Engine& engine, bool verbose, int* filesChec
     if (verbose) Log::Info("{} {}", errs.empty() ? "ok  " : "FAIL", rel);
     all.insert(all.end(), errs.begin(), errs.end());
   }
+  // The scene table names files the game loads by index or name; a missing one is an error
+  // even though no file is there to be checked.
+  for (const SceneEntry& e : engine.sceneTable()) {
+    if (e.file.empty()) continue;
+    std::error_code ec;
+    if (!fs::is_regular_file(root / e.file, ec))
+      all.push_back({e.file, "", fmt::format("missing file for scene '{}' (build index {})", e.name, e.buildIndex)});
+  }
   if (filesChecked) *filesChecked = n;
   return all;
 }

@@ -85,12 +85,19 @@ int GameApp::Init(Frontend* frontend) {
       race_ = std::make_unique<RaceRun>(rs);
     }
   } else if (!opts_.scene.empty()) {
-    bool ok;
-    bool numeric = opts_.scene.find_first_not_of("0123456789") == std::string::npos;
-    ok = numeric ? e.LoadSceneNow(std::stoi(opts_.scene)) : e.LoadSceneNow(opts_.scene);
-    if (!ok) {
+    const bool numeric = opts_.scene.find_first_not_of("0123456789") == std::string::npos;
+    const SceneEntry* entry = nullptr;
+    for (auto& se : e.sceneTable())
+      if (numeric ? std::to_string(se.buildIndex) == opts_.scene : se.name == opts_.scene) entry = &se;
+    if (!entry) {
       std::fprintf(stderr, "brimvolt: no scene '%s'\n", opts_.scene.c_str());
       return 2;
+    }
+    const bool ok = e.LoadSceneNow(entry->name);
+    if (!ok) {
+      std::fprintf(stderr, "brimvolt: scene '%s' could not be loaded (see the errors above)\n",
+                   opts_.scene.c_str());
+      return 1;
     }
   } else if (!e.LoadSceneNow(0)) {
     return 1;

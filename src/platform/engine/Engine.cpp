@@ -94,26 +94,25 @@ bool Engine::LoadScene(std::string_view name) {
 
 bool Engine::LoadSceneNow(int buildIndex) {
   if (!LoadScene(buildIndex)) return false;
-  ProcessSceneLoadNow();
-  return true;
+  return ProcessSceneLoadNow();
 }
 
 bool Engine::LoadSceneNow(std::string_view name) {
   if (!LoadScene(name)) return false;
-  ProcessSceneLoadNow();
-  return true;
+  return ProcessSceneLoadNow();
 }
 
-void Engine::ProcessSceneLoadNow() {
+bool Engine::ProcessSceneLoadNow() {
   if (busy_ == 0) {
     ProcessSceneLoad();
-    return;
+    return lastLoadOk_;
   }
   // Replacing the scene under a running pass, load or teardown would free what it walks.
   if (!deferLogged_) {
     deferLogged_ = true;
     Log::Warning("LoadSceneNow called during a frame: the scene loads at the end of the frame");
   }
+  return true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* o) {
@@ -225,6 +224,7 @@ void Engine::ReplaceScene(const SceneEntry& e) {
   active_ = std::make_unique<Scene>(*this, e.name, e.buildIndex);
   ++sceneLoads_;
   Log::Info("Loading scene {} ({})", e.name, e.buildIndex);
+  lastLoadOk_ = true;
   if (e.build) {
     BeginBatch();
     e.build(*active_);
@@ -232,6 +232,7 @@ void Engine::ReplaceScene(const SceneEntry& e) {
   } else if (!e.file.empty()) {
     std::vector<LoadError> errors;
     if (!SceneFile::LoadScene(*this, *active_, e.file, &errors)) {
+      lastLoadOk_ = false;
       for (auto& err : errors) Log::Error("{}", err.message());
     }
   }

@@ -93,10 +93,13 @@ class Engine {
   // scene is not in the table.
   bool LoadScene(int buildIndex);
   bool LoadScene(std::string_view name);
-  // Loads at once (start-up, tests). Asked for from inside a frame (a hook, routine or
-  // callback), the load happens at the end of the frame instead.
+  // Loads at once (start-up, tests); false when the scene is unknown or its file is missing
+  // or broken. Asked for from inside a frame (a hook, routine or callback), the load happens
+  // at the end of the frame instead.
   bool LoadSceneNow(int buildIndex);
   bool LoadSceneNow(std::string_view name);
+  // False when the last load's scene file was missing or broken (the errors are logged).
+  bool lastSceneLoadOk() const { return lastLoadOk_; }
   bool sceneLoadPending() const { return pendingLoad_.has_value(); }
   Scene& activeScene() { return *active_; }
   Scene& persistentScene() { return *persistent_; }
@@ -182,7 +185,7 @@ class Engine {
  private:
   void ProcessDestroys();
   void ProcessSceneLoad();
-  void ProcessSceneLoadNow();
+  bool ProcessSceneLoadNow();
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
   void ReplaceScene(const SceneEntry& e);
@@ -225,6 +228,7 @@ class Engine {
   std::unique_ptr<Scene> active_;
   std::optional<SceneEntry> pendingLoad_;
   long sceneLoads_ = 0;
+  bool lastLoadOk_ = true;
 
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
