@@ -1,0 +1,89 @@
+// The executable on a damaged copy of the content folder: every fault is reported with the
+// file it concerns and a failing exit code, never an abort and never a silent success.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code;
+  std::string output;
+};
+
+class BrokenContent : public ::testing::Test {
+ public:
+  void SetUp() override {
+    char tmpl[] = "/tmp/brim_content_XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    dir_ = tmpl;
+    fs::copy(fs::path(BRIM_TEST_DIR) / ".." / "content", dir_ / "content", fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path content() const { return dir_ / "content"; }
+  // Replaces the first occurrence of `from` in a content file.
+  void Edit(const std::string& rel, const std::string& from, const std::string& to) {
+    std::ifstream in(content() / rel);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << rel << " has no " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(content() / rel) << text;
+  }
+  RunResult Brimvolt(const std::string& args) {
+    const fs::path out = dir_ / "out.txt";
+    std::string cmd = "BRIMVOLT_CONTENT_DIR=" + content().string() + " " + BRIM_BINARY + " " + args +
+                      " --data-dir " + (dir_ / "data").string() + " >" + out.string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ss.str()};
+  }
+  fs::path dir_;
+};
+
+struct Case {
+  const char* name;
+  std::function<void(BrokenContent&)> damage;
+  const char* args;
+  int code;
+  const char* says;
+};
+
+TEST_F(BrokenContent, EachDamageFailsWithAMessage) {
+  const Case cases[] = {
+      {"scene file of the table missing, checked",
+       [](BrokenContent& b) { fs::remove(b.content() / "scenes/menu_garage.json"); }, "--check-content", 1,
+       "missing file for scene 'UI Garage Only'"},
+      {"scene file missing, played",
+       [](BrokenContent& b) { fs::remove(b.content() / "scenes/menu.json"); },
+       "--headless --scene 1 --frames 30", 1, "missing file 'scenes/menu.json'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.damage(*this);
+    RunResult r = Brimvolt(c.args);
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(BrokenContent, IntactCopyChecksClean) {
+  RunResult r = Brimvolt("--check-content");
+  EXPECT_EQ(r.code, 0) << r.output;
+}
+
+}  // namespace
