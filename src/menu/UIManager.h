@@ -19,6 +19,8 @@
 namespace brim {
 
 class Button;
+class CarUIController;
+class CarUpgradeManager;
 class InputField;
 class PopUpController;
 class ScrollRect;
@@ -85,6 +87,8 @@ class UIManager : public Component {
   std::string GarageTitle, TunningTitle, EngineTitle, NitroTitle, TiresTitle, SuspensionTitle, BrakesTitle;
   std::vector<Ref<GameObject>> middleBarImages;
   std::string selectedTextures, unselectedTextures;
+  Ref<CarUpgradeManager> carUpgradeManagerScript;
+  Ref<CarUIController> carUIControllerScript;
   bool playSettingForceSound = false;
   // Asked on Cancel from the landing page: whether to leave the game.
   Ref<GameObject> quitConfirmPanel;
@@ -179,9 +183,6 @@ class UIManager : public Component {
   void ResetMiddleBarVisual();
   void InitializeUI();
   Routine DelayedNavigateToGarage();
-  // The garage's own screens: the car row (all cars, or just the player's) and the bars.
-  void OnGarageShown(bool playersCarsOnly);
-  void OnTuningShown();
 
   void ShowCredits(int value, bool abbreviated);
   void ShowTokens(int value, bool abbreviated);

@@ -1,6 +1,8 @@
 // Screen states, the move routines with their curtain step and swap, back, the first frame.
 #include "menu/UIManager.h"
 
+#include "garage/CarUIController.h"
+#include "garage/CarUpgradeManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
@@ -68,6 +70,8 @@ void UIManager::Describe(Fields& f) {
   f.Field("middleBarImages", middleBarImages);
   f.Field("selectedTextures", selectedTextures);
   f.Field("unselectedTextures", unselectedTextures);
+  f.Field("carUpgradeManagerScript", carUpgradeManagerScript);
+  f.Field("carUIControllerScript", carUIControllerScript);
   f.Field("playSettingForceSound", playSettingForceSound);
   f.Field("quitConfirmPanel", quitConfirmPanel);
   // header
@@ -154,12 +158,8 @@ void UIManager::InitializeUI() {
 Routine UIManager::DelayedNavigateToGarage() {
   co_await Wait{0.01f};
   NavigateToGarage();
-  // Garage-only: the car row lists just the player's cars.
-  OnGarageShown(true);
+  if (carUpgradeManagerScript) carUpgradeManagerScript->ShowSelectiveCars();
 }
-
-void UIManager::OnGarageShown(bool) {}
-void UIManager::OnTuningShown() {}
 
 // --- public moves ---
 
@@ -324,7 +324,10 @@ void UIManager::Swap(Move move, int chapter) {
       HandlePostLoadingScreen(settingsPage.get(), false);
       break;
     case Move::Garage:
-      OnGarageShown(false);
+      if (CarUpgradeManager* cars = carUpgradeManagerScript.get()) {
+        cars->ShowAllCars();
+        cars->loadSelectedCar();
+      }
       ResetMiddleBarVisual();
       UpdateMiddleBarVisual(1);
       currentSceneState = SceneState::Garage;
@@ -365,7 +368,7 @@ void UIManager::Swap(Move move, int chapter) {
     }
     case Move::tunning:
       SwapToComponent(SceneState::tunning, TunningUpgradeBar, TunningTitle);
-      OnTuningShown();
+      if (carUIControllerScript) carUIControllerScript->resetUpgradeBars();
       break;
     case Move::engine: SwapToComponent(SceneState::engine, EngineUpgradeBar, EngineTitle); break;
     case Move::nitro: SwapToComponent(SceneState::nitro, NitroUpgradeBar, NitroTitle); break;

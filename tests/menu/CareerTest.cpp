@@ -1,0 +1,155 @@
+// Career and race selection: buttons opened by progress, the career texts, race start and
+// quick race through the scene-load curtain, the advert interval, the notices.
+#include "menu/MenuWorld.h"
+#include "platform/engine/Prefs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "presentation/TransitionController.h"
+#include "services/PopUpController.h"
+
+namespace brim::menutest {
+namespace {
+
+int OpenCount(const std::vector<Ref<Button>>& buttons) {
+  int n = 0;
+  for (auto& b : buttons) {
+    const bool lockShown = b->gameObject()->children().front()->activeSelf();
+    EXPECT_EQ(lockShown, !b->interactable) << b->gameObject()->name << ": the lock shows exactly on closed buttons";
+    if (b->interactable) ++n;
+  }
+  return n;
+}
+
+TEST(MenuCareer, ButtonsOpenByProgress) {
+  struct Case {
+    const char* name;
+    int storyProgress;    // -1: absent
+    int chapterProgress;  // -1: absent
+    int races, chapters;
+    const char* careerLine;
+  };
+  for (const Case& c : std::vector<Case>{{"fresh profile", -1, -1, 1, 1, "1/50"},
+                                         {"fifteen races", 15, -1, 10, 1, "15/50"},
+                                         {"three races", 3, 0, 3, 1, "3/50"},
+                                         {"negative chapter progress", 2, -25, 2, 1, "2/50"},
+                                         {"chapter gauge 10..19", 1, 19, 1, 2, "1/50"},
+                                         {"chapter gauge past the buttons", 1, 400, 1, 5, "1/50"}}) {
+    SCOPED_TRACE(c.name);
+    MenuWorld m("UI", [&](Prefs& p) {
+      if (c.storyProgress >= 0) p.SetInt("storyProgress", c.storyProgress);
+      if (c.chapterProgress != -1) p.SetInt("chapterProgress", c.chapterProgress);
+    });
+    UIManager& u = *m.ui;
+    EXPECT_EQ(OpenCount(u.levelSelectionScreensButtons), c.races);
+    EXPECT_EQ(OpenCount(u.chapterSelectionScreensButtons), c.chapters);
+    u.NavigateToCareer();
+    m.Settle();
+    EXPECT_EQ(u.chapterStoryText->text(), u.chaptersMainTitle);
+    EXPECT_EQ(u.chapterStoryProgressText->text(), c.careerLine);
+    u.OpenLevel(0);
+    m.Settle();
+    EXPECT_EQ(u.chapterStoryText->text(), u.chaptersNames.at(0));
+    EXPECT_EQ(u.chapterStoryProgressText->text(), std::string(c.careerLine).substr(0, std::string(c.careerLine).find('/')) + "/10")
+        << "the race list shows the overall count over ten";
+  }
+}
+
+TEST(MenuCareer, RaceButtonsCarryTheirIndexAndOpenTheRaceScene) {
+  MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 10); });
+  m.ui->OpenLevel(0);
+  m.w.Run(1.0f);
+  Button* race4 = m.ui->levelSelectionScreensButtons.at(3).get();
+  ASSERT_TRUE(race4->Press());
+  m.w.Run(0.05f);
+  EXPECT_EQ(m.scene(), "UI") << "the race scene waits for the curtain to close";
+  m.w.Run(1.0f);
+  EXPECT_EQ(m.scene(), "Race");
+  EXPECT_EQ(m.w.prefs().GetInt("level", -1), 3);
+}
+
+TEST(MenuCareer, QuickRaceStartsTheLastOpenRace) {
+  struct Case {
+    int storyProgress;  // -1: absent
+    int level;
+  };
+  for (const Case& c : std::vector<Case>{{-1, 1}, {1, 0}, {7, 6}}) {
+    SCOPED_TRACE(c.storyProgress);
+    MenuWorld m("UI", [&](Prefs& p) {
+      if (c.storyProgress >= 0) p.SetInt("storyProgress", c.storyProgress);
+    });
+    m.ui->QuickRace();
+    m.w.Run(1.5f);
+    EXPECT_EQ(m.scene(), "Race");
+    EXPECT_EQ(m.w.prefs().GetInt("level", -1), c.level);
+  }
+}
+
+TEST(MenuCareer, RaceAskedDuringARunningCurtainWaitsForItAndStarts) {
+  MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 10); });
+  m.w.Run(1.0f);
+  UIManager& u = *m.ui;
+  u.OpenLevel(0);  // its curtain is still running when the race is tapped
+  m.w.Run(0.1f);
+  ASSERT_TRUE(u.transitionController->isTransitioning);
+  u.StartRace(4);
+  m.w.Run(3.0f);
+  EXPECT_EQ(m.scene(), "Race") << "the tap was not lost";
+  EXPECT_EQ(m.w.prefs().GetInt("level", -1), 4);
+}
+
+TEST(MenuCareer, SecondTapWhileTheRaceCurtainClosesKeepsTheFirstRace) {
+  MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 10); });
+  m.w.Run(1.0f);
+  m.ui->StartRace(2);
+  m.w.Frames(2);
+  m.ui->StartRace(5);
+  m.w.Run(1.5f);
+  EXPECT_EQ(m.scene(), "Race");
+  EXPECT_EQ(m.w.prefs().GetInt("level", -1), 2);
+}
+
+TEST(MenuCareer, RaceStartsWithoutACurtain) {
+  MenuWorld m;
+  m.ui->transitionController = {};
+  m.ui->StartRace(0);
+  m.w.Run(0.2f);
+  EXPECT_EQ(m.scene(), "Race");
+  EXPECT_EQ(m.w.prefs().GetInt("level", -1), 0);
+}
+
+TEST(MenuCareer, AdIntervalCountsFromThisLaunch) {
+  MenuWorld m;
+  Time& t = m.e().time();
+  t.realtimeSinceStartup = 0.0;
+  EXPECT_TRUE(m.ui->CanShowAd()) << "never shown: the default lies 180 s back";
+  // A relaunch: the stored time is the earlier run's, the running time starts at 0 again.
+  m.w.prefs().SetFloat("LastAdDisplayTime", 500.0f);
+  for (double now : {0.0, 100.0, 679.9}) {
+    t.realtimeSinceStartup = now;
+    EXPECT_FALSE(m.ui->CanShowAd()) << now;
+  }
+  t.realtimeSinceStartup = 680.0;
+  EXPECT_TRUE(m.ui->CanShowAd());
+}
+
+TEST(MenuCareer, FreeRoamAndEventsOnlyShowANotice) {
+  MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 4); });
+  UIManager& u = *m.ui;
+  PopUpController& pop = *u.popUpController;
+  u.FreeRom();
+  EXPECT_EQ(pop.popupTitle->text(), "Free Roam Locked");
+  EXPECT_EQ(pop.popUpText->text(),
+            "Please complete <color=#FFD700>Career 1</color> to unlock Free Roam and explore the city freely!");
+  u.Events();
+  EXPECT_EQ(pop.popupTitle->text(), "No Events Availible");
+  EXPECT_EQ(u.currentSceneState, SceneState::Landing);
+  EXPECT_EQ(m.w.prefs().GetInt("storyProgress", 0), 4);
+
+  u.popUpController = {};
+  u.FreeRom();
+  u.Events();
+  EXPECT_TRUE(m.w.log().Contains(LogLevel::Error, "PopUpController reference is missing in UIManager!"));
+}
+
+}  // namespace
+}  // namespace brim::menutest
