@@ -18,6 +18,8 @@
 #include "platform/ui/TweenAnimation.h"
 #include "presentation/ContinuousRotation.h"
 #include "presentation/DialogueManager.h"
+#include "presentation/EnhancedVibrationController.h"
+#include "presentation/VibrationController.h"
 #include "presentation/EngineSound.h"
 #include "presentation/RaceDashboard.h"
 #include "presentation/Player.h"
@@ -76,6 +78,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<EngineSound>();
   ComponentRegistry::Register<RaceDashboard>();
   ComponentRegistry::Register<DialogueManager>();
+  ComponentRegistry::Register<EnhancedVibrationController>();
+  ComponentRegistry::Register<VibrationController>();
   // Physics and the vehicle kit.
   ComponentRegistry::Register<Rigidbody>();
   ComponentRegistry::Register<BoxCollider>();

@@ -10,6 +10,7 @@
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/Services.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
@@ -118,6 +119,9 @@ int GameApp::InstallServices(Engine& e, const std::string& dataDir) {
   }
   if (*parsed == ServicesMode::Test) services.InstallTest();
   else services.InstallDesktop(dataDir);
+  // Haptics rumble a game controller on the desktop (nothing happens without one).
+  if (*parsed == ServicesMode::Test) e.System<Haptics>().UseRecording();
+  else e.System<Haptics>().UseSdlRumble();
 
   std::string time = opts_.timeService;
   const char* envTime = std::getenv("BRIMVOLT_TIME_SERVICE");
