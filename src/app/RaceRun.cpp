@@ -208,9 +208,12 @@ void RaceRun::Finish(Engine& e) {
     rows.push_back(row);
   }
   r["results"] = rows;
-  r["rewards"] = {{"credits", e.prefs().GetInt(PrefKeys::PrefCredits, 0) - credits0_},
-                  {"tokens", e.prefs().GetInt(PrefKeys::PrefTokens, 0) - tokens0_},
-                  {"xp", e.prefs().GetInt(PrefKeys::PrefXp, 0) - xp0_}};
+  auto gained = [&](const char* key, int before) {
+    return static_cast<long long>(e.prefs().GetInt(key, 0)) - before;  // wide: no wrap near the limits
+  };
+  r["rewards"] = {{"credits", gained(PrefKeys::PrefCredits, credits0_)},
+                  {"tokens", gained(PrefKeys::PrefTokens, tokens0_)},
+                  {"xp", gained(PrefKeys::PrefXp, xp0_)}};
   r["progress"] = {{"level", e.prefs().GetInt(PrefKeys::PrefLevel, 0)},
                    {"storyProgress", e.prefs().GetInt(PrefKeys::PrefStoryProgress, 0)},
                    {"Tutorial", e.prefs().GetInt(PrefKeys::PrefTutorial, 0)},
@@ -240,8 +243,8 @@ void RaceRun::Print() const {
       std::printf("  %-28s %-22s %-11s %s\n", row["name"].get<std::string>().c_str(), row["car"].get<std::string>().c_str(),
                   row["status"].get<std::string>().c_str(), row["points"].get<std::string>().c_str());
   }
-  std::printf("  rewards: %d credits, %d tokens, %d xp\n", r["rewards"]["credits"].get<int>(),
-              r["rewards"]["tokens"].get<int>(), r["rewards"]["xp"].get<int>());
+  std::printf("  rewards: %lld credits, %lld tokens, %lld xp\n", r["rewards"]["credits"].get<long long>(),
+              r["rewards"]["tokens"].get<long long>(), r["rewards"]["xp"].get<long long>());
   std::printf("  progress: storyProgress %d, Tutorial %d\n", r["progress"]["storyProgress"].get<int>(),
               r["progress"]["Tutorial"].get<int>());
   std::printf("  simulated %.1f s in %.2f s wall, peak %.1f MB\n", r["simulated_s"].get<double>(), r["wall_s"].get<double>(),

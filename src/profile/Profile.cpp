@@ -1,5 +1,8 @@
 #include "profile/Profile.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/engine/Prefs.h"
 #include "profile/PrefKeys.h"
 
@@ -29,6 +32,19 @@ void AdvanceCareer(Prefs& p) {
   int level = p.GetInt(PrefKeys::PrefLevel, 0);
   int story = p.GetInt(PrefKeys::PrefStoryProgress, 0);
   if (level + 1 >= story) p.SetInt(PrefKeys::PrefStoryProgress, level + 2);
+}
+
+int SaturatingAdd(int current, long long change) {
+  // Clamp the change first so the wide sum itself cannot overflow.
+  constexpr long long lo = INT32_MIN, hi = INT32_MAX;
+  const long long sum = static_cast<long long>(current) + std::clamp(change, lo - hi, hi - lo);
+  return static_cast<int>(std::clamp(sum, lo, hi));
+}
+
+int AddSaturating(Prefs& p, const std::string& key, long long change) {
+  const int value = SaturatingAdd(p.GetInt(key, 0), change);
+  p.SetInt(key, value);
+  return value;
 }
 
 }  // namespace brim

@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/Text.h"
 #include "profile/PrefKeys.h"
+#include "profile/Profile.h"
 #include "race/GamePlayController.h"
 #include "race/LevelController.h"
 #include "race/LevelModel.h"
@@ -129,9 +130,9 @@ void GamePlayController::ShowRaceFinishedUI() {
       Log::Info("playerPoints: {}", points);
       const int credits = static_cast<int>(RoundHalfEven(static_cast<float>(level->cash) / static_cast<float>(p)));
       const int tokens = static_cast<int>(RoundHalfEven(static_cast<float>(level->tokens) / static_cast<float>(p)));
-      prefs.SetInt(PrefKeys::PrefCredits, prefs.GetInt(PrefKeys::PrefCredits, 0) + credits);
-      prefs.SetInt(PrefKeys::PrefTokens, prefs.GetInt(PrefKeys::PrefTokens, 0) + tokens);
-      prefs.SetInt(PrefKeys::PrefXp, prefs.GetInt(PrefKeys::PrefXp, 0) + points);
+      AddSaturating(prefs, PrefKeys::PrefCredits, credits);
+      AddSaturating(prefs, PrefKeys::PrefTokens, tokens);
+      AddSaturating(prefs, PrefKeys::PrefXp, points);
 
       SetText(model->finishedcashText, std::to_string(credits));
       SetText(model->finishedtokenText, std::to_string(tokens));

@@ -53,5 +53,26 @@ TEST(ProfileTest, CareerAdvance) {
   }
 }
 
+// Currency and experience sums stop at the edges of the 32-bit range instead of wrapping.
+TEST(ProfileTest, SaturatingSumsAtTheBoundary) {
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+  struct Case {
+    int current;
+    long long change;
+    int expect;
+  };
+  for (Case c : {Case{2147483000, 1000, kMax}, Case{kMax, 1, kMax}, Case{kMax - 1, 1, kMax}, Case{kMax, -1, kMax - 1},
+                 Case{kMin, -1, kMin}, Case{-5, kMin, kMin}, Case{100, -30, 70}, Case{0, 0, 0},
+                 Case{kMax, 9000000000000000000LL, kMax}, Case{kMin, -9000000000000000000LL, kMin},
+                 Case{-10, kMax, kMax - 10}}) {
+    EXPECT_EQ(SaturatingAdd(c.current, c.change), c.expect) << c.current << " + " << c.change;
+  }
+  Prefs p;
+  p.SetInt("credits", 2147483000);
+  EXPECT_EQ(AddSaturating(p, "credits", 1000), kMax);
+  EXPECT_EQ(p.GetInt("credits"), kMax);
+  EXPECT_EQ(AddSaturating(p, "Xp", 25), 25);  // absent reads 0
+}
+
 }  // namespace
 }  // namespace brim
