@@ -102,16 +102,6 @@ LevelBuilder::FinishKind LevelBuilder::FinishFor(LevelModel::LevelType type) {
   }
 }
 
-bool LevelBuilder::RulesReleaseOpponents(LevelModel::LevelType type) {
-  switch (type) {
-    case LevelModel::LevelType::Sprint:
-    case LevelModel::LevelType::Timetrial:
-    case LevelModel::LevelType::Circuit:
-    case LevelModel::LevelType::Elimination: return true;
-    default: return false;
-  }
-}
-
 const TrackGeometry* LevelBuilder::geometry() const { return geom_.get(); }
 
 void LevelBuilder::Awake() { Build(); }
@@ -168,7 +158,6 @@ bool LevelBuilder::Build() {
   BuildFinishCamera(root, model);
   engine().EndBatch();
 
-  holding_ = !RulesReleaseOpponents(type) && !cars_.empty();
   built_ = true;
   Log::Info("[LevelBuilder] {}: {} m of {} road, {} checkpoints, {} opponents", root->name, static_cast<int>(L),
             geom_->closed() ? "closed" : "open", stations_.size(), cars_.size());
@@ -380,25 +369,6 @@ void LevelBuilder::BuildFinishCamera(GameObject* root, LevelModel* model) {
   c->depth = 5;  // over the race camera while it shows
   cam->SetActive(false);
   if (model) model->finishLineCam = cam;
-}
-
-void LevelBuilder::Update() {
-  if (!holding_) return;
-  LevelModel* model = gameObject()->GetComponent<LevelModel>();
-  Text* counter = model ? model->racecouter.get() : nullptr;
-  if (!counter || counter->text() != "GO") return;
-  holding_ = false;
-  ReleaseOpponents();
-}
-
-void LevelBuilder::ReleaseOpponents() {
-  for (const Ref<GameObject>& car : cars_) {
-    CarController* cc = car ? LevelController::CarControllerOf(car.get()) : nullptr;
-    if (!cc) continue;
-    cc->SetEnabled(true);
-    cc->StartEngine();
-  }
-  Log::Info("[LevelBuilder] {}: opponents released", gameObject()->name);
 }
 
 }  // namespace brim

@@ -15,9 +15,7 @@
 // On a closed track the finish object stays hidden until the lap switch shows it in the
 // last lap; the last checkpoint sits before the grid, so a lap is counted before the line.
 //
-// Opponents wait on the grid with their engines off. Sprint, circuit, elimination and time
-// trial races release them through the race rules; the other kinds have no release of
-// their own, so the builder lets their opponents go when the countdown shows "GO".
+// Opponents wait on the grid with their engines off until the race rules release them.
 //
 // A broken track builds nothing: the error names the file.
 #include <memory>
@@ -74,7 +72,6 @@ class LevelBuilder : public Component {
 
   void Describe(Fields& f) override;
   void Awake() override;
-  void Update() override;
 
   // Builds once; false (error logged) when the track is missing or broken.
   bool Build();
@@ -96,8 +93,6 @@ class LevelBuilder : public Component {
 
   // The finish a race type gets when the level leaves it to Auto.
   static FinishKind FinishFor(LevelModel::LevelType type);
-  // Whether the race rules release the opponents at "GO" for this race type.
-  static bool RulesReleaseOpponents(LevelModel::LevelType type);
   static const std::vector<EnumName>& FinishKindNames();
 
  private:
@@ -111,11 +106,9 @@ class LevelBuilder : public Component {
   void BuildFinishCamera(GameObject* root, LevelModel* model);
   void Gantry(GameObject* at, bool chequered);
   GameObject* MakeOpponent(const Opponent& spec, GameObject* parent, int index);
-  void ReleaseOpponents();
   int MaxRow() const;
 
   bool built_ = false;
-  bool holding_ = false;  // opponents wait for "GO" (race kinds the rules do not release)
   Ref<GameObject> track_, start_, finish_, lapSwitch_;
   std::vector<Ref<GameObject>> cars_;
   std::vector<float> stations_;

@@ -74,6 +74,7 @@ void LevelController::StartLevel() {
     Log::Error("[LevelController] levelModel is not assigned; the race cannot start");
     return;
   }
+  raceEnded_ = false;
   SpawnPlayer();
   ApplyDifficultySettings();
   switch (level->leveltype) {
@@ -88,11 +89,10 @@ void LevelController::StartLevel() {
         Log::Error("[LevelController] An elimination race needs a PositionManager; nobody will be eliminated");
       }
       break;
-    case LevelModel::LevelType::Sprint:
-    case LevelModel::LevelType::Circuit:
-      Freeze(true, true);
-      break;
     default:
+      // Every kind holds its cars until "GO": a car that rolls during the countdown starts
+      // the race early.
+      Freeze(true, true);
       break;
   }
   StartRaceCounter();
@@ -242,11 +242,8 @@ void LevelController::StartRaceByType() {
     case LevelModel::LevelType::Elimination:
       SetupEliminationMode();
       break;
-    case LevelModel::LevelType::Sprint:
-    case LevelModel::LevelType::Circuit:
-      UnFreeze(true, true);
-      break;
     default:
+      UnFreeze(true, true);
       break;
   }
   if (GamePlayModel* model = Model()) Show(model->audiolistnerTemp, false);

@@ -70,6 +70,8 @@ class LevelController : public Component {
   GamePlayModel* Model() const;
   // The player's standing from its VehiclePosition; 0 when the standings never ran.
   int PlayerPosition() const;
+  // Whether this race has ended (finish, game over or time over) since it started.
+  bool raceEnded() const { return raceEnded_; }
 
  private:
   int RaceIndex() const;
@@ -79,6 +81,9 @@ class LevelController : public Component {
   // Hides the driving controls and opens the results screen.
   void ShowResults();
   void AdvanceCareerLogged();
+  // Claims the race end for the first end event; later ones are logged and ignored.
+  bool ClaimRaceEnd(const char* what);
+  bool raceEnded_ = false;
   RoutineHandle countdown_;
   RoutineHandle clock_;
 };

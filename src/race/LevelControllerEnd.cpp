@@ -13,6 +13,7 @@
 #include "race/GamePlayController.h"
 #include "race/GamePlayModel.h"
 #include "race/LevelController.h"
+#include "race/PositionManager.h"
 #include "race/VehiclePosition.h"
 
 namespace brim {
@@ -65,6 +66,16 @@ void LevelController::ShowResults() {
   }
 }
 
+bool LevelController::ClaimRaceEnd(const char* what) {
+  if (raceEnded_) {
+    // A finish line stays live behind the results; the race was decided at its first end.
+    Log::Info("[LevelController] {} after the race has ended; ignored", what);
+    return false;
+  }
+  raceEnded_ = true;
+  return true;
+}
+
 void LevelController::AdvanceCareerLogged() {
   Log::Info("trying to add prefs");
   Prefs& prefs = engine().prefs();
@@ -81,16 +92,22 @@ void LevelController::AdvanceCareerLogged() {
 void LevelController::LevelComplete() {
   LevelModel* level = levelModel.get();
   if (!level) return;
+  if (!ClaimRaceEnd("A finish")) return;
   GamePlayModel* model = Model();
   if (level->leveltype == LevelModel::LevelType::Timetrial) {
     if (level->isTimeRunning) {
       if (model) Heading(model->successHeadingTT, model->loseHeadingTT);
-      Prefs& prefs = engine().prefs();
-      prefs.SetInt(PrefKeys::PrefXp, prefs.GetInt(PrefKeys::PrefXp, 0) + 100);
+      AddSaturating(engine().prefs(), PrefKeys::PrefXp, 100);
       AdvanceCareerLogged();
     }
     level->isTimeRunning = false;
   } else {
+    // A car that completed its last lap in this very step has no finishing place yet: rank
+    // it now, so the heading reads the same order as the list and the payout.
+    GameObject* car = level->playerObj ? level->playerObj.get() : (model ? model->CurrentPlayerCar.get() : nullptr);
+    VehiclePosition* vp = car ? car->GetComponentInChildren<VehiclePosition>(true) : nullptr;
+    if (vp && vp->status == VehiclePosition::kCompleted && vp->finishPlace == 0 && PositionManager::instance)
+      PositionManager::instance->UpdatePositions();
     const int p = PlayerPosition();
     Log::Info("player pos is {}", p);
     if (p > 3) {
@@ -144,6 +161,7 @@ void LevelController::FinishLine() {
 }
 
 void LevelController::GameOver() {
+  if (!ClaimRaceEnd("A game over")) return;
   Log::Info("Player Eliminated! Game Over.");
   Freeze(true, true);
   GamePlayModel* model = Model();
@@ -160,6 +178,7 @@ void LevelController::GameOver() {
 }
 
 void LevelController::OnTimeOver() {
+  if (!ClaimRaceEnd("Time over")) return;
   Log::Info("Time's Up!!!");
   Freeze(true, false);
   if (GamePlayModel* model = Model()) Heading(model->loseHeadingTT, model->successHeadingTT);

@@ -235,22 +235,18 @@ TEST_F(LevelBuilderTest, EveryTemplateCarriesTheFinishItsRaceTypeNeeds) {
   }
 }
 
-TEST_F(LevelBuilderTest, PlainRaceKindsReleaseTheirOpponentsAtGo) {
-  for (int race : {0, 6}) {  // a sprint (the rules release it) and a drag race (nobody does)
+TEST_F(LevelBuilderTest, OpponentsWaitOnTheGridForTheRaceRules) {
+  for (int race : {0, 6}) {  // a sprint and a drag race: the rules release both
     SCOPED_TRACE("race " + std::to_string(race));
     GameObject* level = Template(race);
     ASSERT_TRUE(level);
     auto* m = level->GetComponent<LevelModel>();
     ASSERT_FALSE(m->aiCars.empty());
     auto* cc = m->aiCars[0]->GetComponent<CarController>();
-    counter->SetText("1");
-    w.Frames(3);
-    EXPECT_FALSE(cc->enabled()) << "still waiting during the countdown";
     counter->SetText("GO");
-    w.Frames(1);
-    const bool plain = !LevelBuilder::RulesReleaseOpponents(m->leveltype);
-    EXPECT_EQ(cc->enabled(), plain);
-    EXPECT_EQ(cc->engineRunning(), plain);
+    w.Frames(3);
+    EXPECT_FALSE(cc->enabled());
+    EXPECT_FALSE(cc->engineRunning());
     w.engine().Destroy(level);
     w.Frames(1);
   }

@@ -77,9 +77,12 @@ INSTANTIATE_TEST_SUITE_P(LevelController, FreezeRules,
                                            FreezeCase{"Circuit", T::Circuit, true, true, true},
                                            FreezeCase{"Elimination", T::Elimination, true, true, true},
                                            FreezeCase{"TimeTrialHoldsOnlyThePlayer", T::Timetrial, true, false, true},
-                                           FreezeCase{"DragRace", T::DragRace, false, false, false},
-                                           FreezeCase{"Boss", T::Boss, false, false, false},
-                                           FreezeCase{"HighwayChase", T::HighwayChase, false, false, false}),
+                                           // The plain kinds hold everyone too: nobody moves before "GO".
+                                           FreezeCase{"DragRace", T::DragRace, true, true, true},
+                                           FreezeCase{"Boss", T::Boss, true, true, true},
+                                           FreezeCase{"HighwayChase", T::HighwayChase, true, true, true},
+                                           FreezeCase{"CheckpointRush", T::CheckpointRush, true, true, true},
+                                           FreezeCase{"DriftChallenge", T::DriftChallenge, true, true, true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(LevelController, SpawnPlacesTheCarAndGivesItItsCatalogueSpeed) {

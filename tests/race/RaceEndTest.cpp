@@ -136,9 +136,61 @@ TEST_F(RaceEnd, TimedOutTrialTouchedByTheRollingCarChangesNothing) {
   EXPECT_FALSE(On(f.model->successHeadingTT));
   EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), 0);
   EXPECT_EQ(f.w.prefs().GetInt("storyProgress", 0), 2);
-  EXPECT_FLOAT_EQ(f.w.engine().time().timeScale, 0.05f);  // the finish still runs
-  EXPECT_TRUE(On(f.levelModel()->finishLineCam));
+  // The race ended at time over: no second end, no slow motion over the fade.
+  EXPECT_FLOAT_EQ(f.w.engine().time().timeScale, 1.0f);
+  EXPECT_FALSE(On(f.levelModel()->finishLineCam));
 }
+
+// However many finish triggers are touched afterwards, a race ends once: one heading, one
+// career advance, one results screen and one payout per race start.
+enum class End { Finish, GameOver, TimeOver };
+struct EndOnceCase {
+  const char* name;
+  T type;
+  std::vector<End> ends;  // in order, two seconds apart
+  bool win;
+  int credits, xp, story;
+};
+void PrintTo(const EndOnceCase& c, std::ostream* os) { *os << c.name; }
+
+class EndsOnce : public RaceEnd, public ::testing::WithParamInterface<EndOnceCase> {};
+
+TEST_P(EndsOnce, LaterEndsChangeNothing) {
+  const EndOnceCase& c = GetParam();
+  Make(c.type, 1, {{"cash", 1000}, {"tokens", 8}, {"timeTrialTimer", 1.0f}});
+  f.w.prefs().SetInt("storyProgress", 1);
+  f.StartAndRelease();
+  player()->currentPosition = 1;
+  for (End e : c.ends) {
+    if (e == End::Finish) f.level()->LevelComplete();
+    if (e == End::GameOver) f.level()->GameOver();
+    if (e == End::TimeOver) f.level()->OnTimeOver();
+    f.w.Run(2.0f);
+  }
+  f.w.Run(10.0f);
+  ASSERT_TRUE(ResultsShown());
+  const bool tt = c.type == T::Timetrial;
+  EXPECT_EQ(On(tt ? f.model->successHeadingTT : f.model->successHeadingAi), c.win);
+  EXPECT_EQ(On(tt ? f.model->loseHeadingTT : f.model->loseHeadingAi), !c.win);
+  EXPECT_LE(f.w.log().Count("Race completed!"), 1);
+  EXPECT_EQ(f.w.prefs().GetInt("credits", 0), c.credits);
+  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), c.xp);
+  EXPECT_EQ(f.w.prefs().GetInt("storyProgress", 0), c.story);
+  EXPECT_FLOAT_EQ(f.w.engine().time().timeScale, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelController, EndsOnce,
+    ::testing::Values(
+        EndOnceCase{"SprintFinishedThreeTimes", T::Sprint, {End::Finish, End::Finish, End::Finish}, true, 1000, 100, 3},
+        EndOnceCase{"CircuitLappedFiveTimes", T::Circuit,
+                    {End::Finish, End::Finish, End::Finish, End::Finish, End::Finish}, true, 1000, 100, 3},
+        EndOnceCase{"TimeTrialFinishedTwice", T::Timetrial, {End::Finish, End::Finish}, true, 0, 100, 3},
+        EndOnceCase{"TimeTrialFinishedThenTimedOut", T::Timetrial, {End::Finish, End::TimeOver}, true, 0, 100, 3},
+        EndOnceCase{"EliminationWonThenGameOver", T::Elimination, {End::Finish, End::GameOver}, true, 1000, 100, 3},
+        EndOnceCase{"EliminatedThenFinished", T::Elimination, {End::GameOver, End::Finish}, false, 1000, 100, 1},
+        EndOnceCase{"BossFinishedTwice", T::Boss, {End::Finish, End::Finish}, true, 0, 0, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaceEnd, TimeOverFadesToBlackAndWhiteThenShowsTheResults) {
   Make(T::Timetrial);
