@@ -1,6 +1,7 @@
 #include "race/PositionManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -77,7 +78,30 @@ void PositionManager::UpdatePositions() {
         return;
       }
     }
-    // Distances are read once per car so the comparison stays consistent during the sort.
+    // A finished car keeps the place it finished in: it ranks ahead of every car still
+    // racing, in order of finishing. Cars finishing in the same frame keep the order they
+    // had the frame before.
+    int finished = 0;
+    for (const Ref<GameObject>& car : allCars)
+      if (VehiclePosition* vp = PositionOf(car)) finished = std::max(finished, vp->finishPlace);
+    for (const Ref<GameObject>& car : cars) {
+      VehiclePosition* vp = PositionOf(car);
+      finished = std::max(finished, vp->finishPlace);
+    }
+    std::vector<VehiclePosition*> arrivals;
+    for (const Ref<GameObject>& car : cars) {
+      VehiclePosition* vp = PositionOf(car);
+      if (vp->status == VehiclePosition::kCompleted && vp->finishPlace == 0) arrivals.push_back(vp);
+    }
+    std::stable_sort(arrivals.begin(), arrivals.end(), [](const VehiclePosition* a, const VehiclePosition* b) {
+      const int pa = a->currentPosition > 0 ? a->currentPosition : INT_MAX;
+      const int pb = b->currentPosition > 0 ? b->currentPosition : INT_MAX;
+      return pa < pb;
+    });
+    for (VehiclePosition* vp : arrivals) vp->finishPlace = ++finished;
+
+    // Distances are read once per car so the comparison stays consistent during the sort; a
+    // finished car's next checkpoint means nothing any more.
     struct Entry {
       Ref<GameObject> car;
       VehiclePosition* vp;
@@ -87,9 +111,12 @@ void PositionManager::UpdatePositions() {
     entries.reserve(cars.size());
     for (const Ref<GameObject>& car : cars) {
       VehiclePosition* vp = PositionOf(car);
-      entries.push_back({car, vp, vp->GetDistanceToNextCheckpoint()});
+      entries.push_back({car, vp, vp->finishPlace > 0 ? 0.0f : vp->GetDistanceToNextCheckpoint()});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      const bool af = a.vp->finishPlace > 0, bf = b.vp->finishPlace > 0;
+      if (af != bf) return af;
+      if (af) return a.vp->finishPlace < b.vp->finishPlace;
       if (a.vp->lapsCompleted != b.vp->lapsCompleted) return a.vp->lapsCompleted > b.vp->lapsCompleted;
       if (a.vp->checkpointsPassed != b.vp->checkpointsPassed)
         return a.vp->checkpointsPassed > b.vp->checkpointsPassed;

@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Text.h"
+#include "platform/vehicle/AIDriver.h"
 #include "platform/vehicle/CarController.h"
 #include "race/CheckPoint.h"
 #include "race/LevelController.h"
@@ -132,9 +133,10 @@ void VehiclePosition::UpdateProgress(int i) {
   const int count = static_cast<int>(filteredCheckpoints.size());
   const bool elimination = IsEliminationRace();
   if (i < n - 1) {
-    // Back to a checkpoint behind the one last passed.
+    // Back to a checkpoint behind the one last passed: the car has now passed 0 … i of
+    // this lap, which is where forward driving would have counted it (laps count apart).
     nextCheckpointIndex = i + 1;
-    checkpointsPassed = elimination ? i : i + lapsCompleted * count;
+    checkpointsPassed = i + 1;
     return;
   }
   if (i == n - 1) return;  // the checkpoint just passed, touched again
@@ -153,6 +155,8 @@ void VehiclePosition::UpdateProgress(int i) {
   if (lapsCompleted == totalLaps) {
     if (carType == CarType::AI) {
       if (CarController* car = LevelController::CarControllerOf(gameObject())) car->StopEngine();
+      // Parked across the road it would block the cars still racing.
+      if (AIDriver* ai = gameObject()->GetComponentInChildren<AIDriver>(true)) ai->PullOver();
     }
     status = kCompleted;
     return;

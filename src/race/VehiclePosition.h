@@ -36,6 +36,9 @@ class VehiclePosition : public Component {
   int previousCheckpoint = 0;
   bool isMovingInWrongDirection = false;
   bool checkpointsInitialized = false;
+  // Place in the order of finishing, fixed by the standings when the car completes the race;
+  // 0 while it races.
+  int finishPlace = 0;
 
   void Describe(Fields& f) override;
   void Start() override;

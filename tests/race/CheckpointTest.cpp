@@ -55,12 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"SkippedCheckpointCountsAsPassed", LevelType::Sprint, 1, 5, {0, 1, 3}, 4, 4, 0, "In Race"},
         ProgressCase{"SameCheckpointTwice", LevelType::Circuit, 2, 4, {0, 1, 1}, 2, 2, 0, "In Race"},
         ProgressCase{"LapCompleteResetsCount", LevelType::Circuit, 2, 4, {0, 1, 2, 3}, 0, 0, 1, "In Race"},
-        // In lap 2, back to checkpoint 0 after passing 0..2: the count keeps the laps before.
-        ProgressCase{"BackwardInLap2Circuit", LevelType::Circuit, 2, 4, {0, 1, 2, 3, 0, 1, 2, 0}, 4, 1, 1,
+        // Back over an earlier checkpoint: the car has passed 0..i of its current lap, as if it
+        // had driven there forward (laps are counted apart, never folded into the count).
+        ProgressCase{"BackwardInLap2Circuit", LevelType::Circuit, 2, 4, {0, 1, 2, 3, 0, 1, 2, 0}, 1, 1, 1,
                      "In Race"},
-        ProgressCase{"BackwardInLap2Elimination", LevelType::Elimination, 2, 4, {0, 1, 2, 3, 0, 1, 2, 0}, 0, 1,
+        ProgressCase{"BackwardInLap2Elimination", LevelType::Elimination, 2, 4, {0, 1, 2, 3, 0, 1, 2, 0}, 1, 1,
                      1, "In Race"},
-        ProgressCase{"BackwardInLap1", LevelType::Sprint, 1, 5, {0, 1, 2, 3, 1}, 1, 2, 0, "In Race"},
+        ProgressCase{"BackwardInLap1", LevelType::Sprint, 1, 5, {0, 1, 2, 3, 1}, 2, 2, 0, "In Race"},
+        ProgressCase{"BackwardInLap3", LevelType::Circuit, 3, 4, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 1}, 2, 2, 2,
+                     "In Race"},
         // The last lap keeps its counters; the next index runs past the route.
         ProgressCase{"LastLapCompletes", LevelType::Circuit, 2, 4, {0, 1, 2, 3, 0, 1, 2, 3}, 4, 4, 2,
                      "COMPLETED"},

@@ -92,6 +92,80 @@ TEST_F(PositionManagerTest, RanksByLapsThenCheckpoints) {
   EXPECT_EQ(manager->cars[2].get(), opponents[0]->gameObject());
 }
 
+// A finished car keeps the place it finished in, whatever its (wrapped) next checkpoint says
+// afterwards; finished cars rank ahead of cars still racing, in order of finishing.
+TEST_F(PositionManagerTest, FinishingOrderIsFixedAtTheFinish) {
+  Race(LevelType::Circuit, 1);
+  MakeRace(2);
+  VehiclePosition* a = opponents[0];
+  VehiclePosition* b = opponents[1];
+  Touch(player, {0, 1, 2, 3});  // the player finishes first ...
+  world.Frames(1);
+  EXPECT_EQ(player->finishPlace, 1);
+  Touch(a, {0, 1, 2, 3});  // ... then opponent a
+  world.Frames(1);
+  // Parked far from checkpoint 0 the player would lose to a by distance; b still races.
+  player->transform().localPosition = {0, 0, 5000};
+  a->transform().localPosition = {0, 0, 100};
+  Touch(b, {0, 1, 2});
+  world.Frames(5);
+  EXPECT_EQ(player->currentPosition, 1);
+  EXPECT_EQ(a->currentPosition, 2);
+  EXPECT_EQ(b->currentPosition, 3);
+  Touch(b, {3});
+  world.Frames(1);
+  EXPECT_EQ(b->finishPlace, 3);
+  EXPECT_EQ(player->currentPosition, 1);
+}
+
+TEST_F(PositionManagerTest, CarsFinishingInOneFrameKeepTheirOrder) {
+  Race(LevelType::Sprint, 1);
+  MakeRace(1);
+  VehiclePosition* a = opponents[0];
+  Touch(a, {0, 1, 2});
+  Touch(player, {0, 1});
+  player->transform().localPosition = {0, 0, 390};  // nearer its next checkpoint than a
+  world.Frames(1);
+  ASSERT_EQ(a->currentPosition, 1);
+  Touch(player, {2, 3});
+  Touch(a, {3});
+  world.Frames(1);
+  EXPECT_EQ(a->finishPlace, 1);
+  EXPECT_EQ(player->finishPlace, 2);
+}
+
+// Reversing over an earlier checkpoint never lifts a car past cars ahead on the same lap.
+struct ReverseCase {
+  const char* name;
+  LevelType type;
+  std::vector<int> ahead;     // touches of the car in front, which never reverses
+  std::vector<int> reverser;  // touches of the car that goes back
+};
+void PrintTo(const ReverseCase& c, std::ostream* os) { *os << c.name; }
+
+class ReverseStandingTest : public PositionManagerTest, public ::testing::WithParamInterface<ReverseCase> {};
+
+TEST_P(ReverseStandingTest, ReversingCarStaysBehind) {
+  const ReverseCase& c = GetParam();
+  Race(c.type, 3);
+  MakeRace(1);
+  VehiclePosition* ahead = opponents[0];
+  for (int i : c.ahead) ahead->OnTriggerEnter(ColliderOf(route.at(i)));
+  for (int i : c.reverser) player->OnTriggerEnter(ColliderOf(route.at(i)));
+  world.Frames(1);
+  EXPECT_EQ(ahead->currentPosition, 1);
+  EXPECT_EQ(player->currentPosition, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReverseStandingTest,
+    ::testing::Values(ReverseCase{"Lap2BackToZero", LevelType::Circuit, {0, 1, 2, 3, 0, 1, 2}, {0, 1, 2, 3, 0, 1, 0}},
+                      ReverseCase{"Lap3BackToOne", LevelType::Circuit, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2},
+                                  {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 1}},
+                      ReverseCase{"EliminationLap2", LevelType::Elimination, {0, 1, 2, 3, 0, 1},
+                                  {0, 1, 2, 3, 0, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TieCase {
   const char* name;
   float playerZ, aiZ;  // next checkpoint (index 1) at 200
