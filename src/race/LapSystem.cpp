@@ -3,9 +3,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "race/CheckPoint.h"
 #include "race/LevelController.h"
 #include "race/LevelModel.h"
+#include "race/VehiclePosition.h"
 
 namespace brim {
 
@@ -41,6 +43,29 @@ void LapSystem::OnTriggerEnter(Collider* other) {
   const bool elimination =
       lc && lc->levelModel && lc->levelModel->leveltype == LevelModel::LevelType::Elimination;
   if (!elimination) Log::Info("Lap: {}", currentLap);
+}
+
+bool LapSystem::MayFinish(GameObject* car, const Transform& line, std::string* why) {
+  if (!car) return false;
+  if (LapSystem* laps = car->GetComponentInParent<LapSystem>()) {
+    if (laps->currentLap < laps->totalLaps) {
+      if (why) *why = "lap " + std::to_string(laps->currentLap) + " of " + std::to_string(laps->totalLaps) + " driven";
+      return false;
+    }
+  } else if (VehiclePosition* vp = car->GetComponentInParent<VehiclePosition>()) {
+    // A car without a lap counter goes by its route progress.
+    if (vp->status != VehiclePosition::kCompleted) {
+      if (why) *why = "route not completed";
+      return false;
+    }
+  }
+  if (Rigidbody* rb = car->GetComponentInParent<Rigidbody>()) {
+    if (glm::dot(rb->velocity(), line.forward()) < 0.0f) {
+      if (why) *why = "crossing backwards";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace brim

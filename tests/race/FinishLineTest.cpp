@@ -2,6 +2,7 @@
 #include <string>
 
 #include "profile/PrefKeys.h"
+#include "platform/physics/Rigidbody.h"
 #include "race/ChangedStartPointToFinishPoint.h"
 #include "race/CheckpointRouteFixture.h"
 #include "race/FinishLineSprint.h"
@@ -32,6 +33,10 @@ class FinishLineTest : public CheckpointRouteFixture {
   Collider* Opponent() const { return opponentCar->GetComponent<Collider>(); }
   bool RaceCompleted() { return world.engine().time().timeScale == 0.05f; }
   int Tutorial() { return world.prefs().GetInt(PrefKeys::PrefTutorial, 0); }
+  void LapsDone() {
+    LapSystem* laps = playerCar->GetComponent<LapSystem>();
+    laps->currentLap = laps->totalLaps;
+  }
 };
 
 // --- start point to finish point ---
@@ -90,6 +95,7 @@ TEST_P(SprintLineTest, CompletesOnlySprintsButAlwaysShowsConfetti) {
   line->confetti = {confetti1, confetti2};
   MakeCars();
 
+  LapsDone();
   line->OnTriggerEnter(Opponent());
   EXPECT_FALSE(confetti1->activeSelf()) << "opponents cross unnoticed";
   EXPECT_FALSE(RaceCompleted());
@@ -117,6 +123,7 @@ TEST_F(FinishLineTest, TutorialSprintWritesTutorialOnceTheRaceCompleteHasBegun) 
   auto* line = world.Create("Finish")->AddComponent<FinishLineSprint>();
   MakeCars();
   world.prefs().SetInt(PrefKeys::PrefTutorial, 0);
+  LapsDone();
   line->OnTriggerEnter(Player());
   EXPECT_TRUE(world.log().Contains("player pos is"));
   EXPECT_TRUE(RaceCompleted());
@@ -145,6 +152,7 @@ TEST_P(TimeTrialLineTest, CompletesAnyRaceForThePlayer) {
   Race(GetParam(), 3);
   auto* line = world.Create("Finish TT")->AddComponent<FinishLineTT>();
   MakeCars();
+  LapsDone();
   line->OnTriggerEnter(Opponent());
   line->OnTriggerEnter(nullptr);
   EXPECT_FALSE(RaceCompleted());
@@ -157,6 +165,57 @@ INSTANTIATE_TEST_SUITE_P(Types, TimeTrialLineTest,
                          ::testing::Values(LevelType::Timetrial, LevelType::Circuit, LevelType::Sprint,
                                            LevelType::DragRace),
                          [](const auto& info) { return std::string(LevelModel::LevelTypeName(info.param)); });
+
+// A finish counts only for a car that has driven the race's laps (a sprint's whole route) in
+// order and goes forward through the line: reversing back over it, or touching it early
+// after the lap switch, finishes nothing.
+struct CrossingCase {
+  const char* name;
+  LevelType type;
+  bool sprintLine;
+  int laps;
+  std::vector<int> touches;  // route checkpoints, in order, before the line
+  float speed;               // along the line's forward axis, m/s
+  bool completes;
+};
+void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
+
+class CrossingTest : public FinishLineTest, public ::testing::WithParamInterface<CrossingCase> {};
+
+TEST_P(CrossingTest, OnlyAFinishedCarGoingForwardFinishes) {
+  const CrossingCase& c = GetParam();
+  Race(c.type, c.laps);
+  level->isTimeRunning = c.type == LevelType::Timetrial;
+  BuildRoute(3);
+  GameObject* lineObj = world.Create("Finish");
+  if (c.sprintLine) lineObj->AddComponent<FinishLineSprint>();
+  else lineObj->AddComponent<FinishLineTT>();
+  MakeCars();
+  auto* body = playerCar->AddComponent<Rigidbody>();
+  body->useGravity = false;
+  world.Frames(1);
+  LapSystem* laps = playerCar->GetComponent<LapSystem>();
+  for (int i : c.touches) laps->OnTriggerEnter(ColliderOf(route.at(i)));
+  body->SetVelocity({0, 0, c.speed});
+  for (Component* comp : lineObj->GetComponents<Component>()) comp->OnTriggerEnter(Player());
+  EXPECT_EQ(RaceCompleted(), c.completes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrossingTest,
+    ::testing::Values(
+        CrossingCase{"SprintRouteDriven", LevelType::Sprint, true, 1, {0, 1, 2}, 20.0f, true},
+        CrossingCase{"SprintReversedFromTheGrid", LevelType::Sprint, true, 1, {}, -5.0f, false},
+        CrossingCase{"SprintRouteDrivenThenReversedOver", LevelType::Sprint, true, 1, {0, 1, 2}, -5.0f, false},
+        CrossingCase{"SprintRouteCutShort", LevelType::Sprint, true, 1, {0, 2}, 20.0f, false},
+        CrossingCase{"TimeTrialReversedInItsOnlyLap", LevelType::Timetrial, false, 1, {}, -5.0f, false},
+        CrossingCase{"TimeTrialForwardWithoutTheLap", LevelType::Timetrial, false, 1, {}, 20.0f, false},
+        CrossingCase{"TimeTrialLapDriven", LevelType::Timetrial, false, 1, {0, 1, 2}, 20.0f, true},
+        CrossingCase{"CircuitReversedInTheLastLap", LevelType::Circuit, false, 2, {0, 1, 2}, -5.0f, false},
+        CrossingCase{"CircuitAllLapsDriven", LevelType::Circuit, false, 2, {0, 1, 2, 0, 1, 2}, 20.0f, true},
+        CrossingCase{"BossReversedOverTheStart", LevelType::Boss, false, 1, {}, -5.0f, false},
+        CrossingCase{"BossRouteDriven", LevelType::Boss, false, 1, {0, 1, 2}, 20.0f, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brim
