@@ -182,9 +182,13 @@ void GamePlayController::InitializeLevel(int chapeterIndex) {
     const int count = static_cast<int>(list->size());
     if (model->levelIndex < 0 || model->levelIndex >= count) {
       // A quick race after the last authored race asks for one past the end: replay the last.
+      // A negative index is no race at all: start the career's first.
+      const int played = model->levelIndex < 0 ? 0 : count - 1;
       Log::Warning("[GamePlayController] Race index {} is outside the {} authored races; playing race {}",
-                   model->levelIndex, count, count - 1);
-      model->levelIndex = count - 1;
+                   model->levelIndex, count, played);
+      model->levelIndex = played;
+      // The career advance, a restart and the race report all read the race that is played.
+      engine().prefs().SetInt(PrefKeys::PrefLevel, played);
     }
     const PrefabRef& level = (*list)[model->levelIndex];
     if (!level) {

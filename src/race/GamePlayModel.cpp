@@ -124,17 +124,14 @@ void GamePlayModel::UpdateCarSpeed() {
   if (!controller) controller = car->GetComponentInChildren<CarController>(true);
   if (!controller) return;
   const int count = static_cast<int>(cardata.size());
-  int i = GetSelectedCarIndex();
+  // The car the spawn settled on, so the speed belongs to the car on the road (the plain
+  // reading defaults to 4 where the spawn falls back to car 0).
+  int i = spawnedCarIndex;
+  if (i < 0) i = GamePlayController::ReadSelectedCarIndex(engine().prefs());
   if (i < 0 || i >= count) {
-    // Same car the spawn settled on, so the speed belongs to the car on the road.
-    int guarded = spawnedCarIndex;
-    if (guarded < 0 || guarded >= count) {
-      guarded = GamePlayController::ReadSelectedCarIndex(engine().prefs());
-      if (guarded < 0 || guarded >= count) guarded = 0;
-    }
-    Log::Warning("[GamePlayModel] Selected car index {} is outside the car data ({} entries); using entry {}", i,
-                 count, guarded);
-    i = guarded;
+    Log::Warning("[GamePlayModel] Selected car index {} is outside the car data ({} entries); using entry 0", i,
+                 count);
+    i = 0;
   }
   const std::shared_ptr<CarData>& entry = cardata[i];
   if (!entry) return;

@@ -297,7 +297,27 @@ TEST(GamePlayController, RaceIndexPastTheLastRacePlaysTheLastOne) {
   EXPECT_EQ(f.levelModel()->leveltype, T::Timetrial);
   EXPECT_EQ(f.Txt(f.model->mapNameTxt), "Canal");
   EXPECT_TRUE(f.model->raceLobbyUI->activeSelf());
-  EXPECT_EQ(f.w.prefs().GetInt("level", -1), 5);  // the stored career position is not rewritten
+  EXPECT_EQ(f.w.prefs().GetInt("level", -1), 1);  // the career advance reads the race played
+}
+
+TEST(GamePlayController, OutOfListRaceAdvancesTheCareerFromTheRacePlayed) {
+  struct Case {
+    int level, played, storyAfter;
+  };
+  for (const Case c : {Case{10, 2, 4}, Case{-1, 0, 2}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    RaceFixture f;
+    PrefabRef l = RaceFixture::Level({});
+    f.levels = {l, l, l};
+    f.w.prefs().SetInt("level", c.level);
+    f.w.prefs().SetInt("storyProgress", 1);
+    f.Build();
+    f.Begin();
+    EXPECT_EQ(f.model->levelIndex, c.played);
+    f.levelModel()->playerObj = f.playerCar();
+    f.level()->LevelComplete();  // no standings: counts as a win
+    EXPECT_EQ(f.w.prefs().GetInt("storyProgress", -1), c.storyAfter);
+  }
 }
 
 TEST(GamePlayController, MissingMapNameShowsTheLastOne) {

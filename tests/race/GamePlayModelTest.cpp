@@ -84,6 +84,8 @@ struct CarSpeed : ::testing::Test {
 
 TEST_F(CarSpeed, TopSpeedIsValuePlusBonusOfTheSelectedEntry) {
   f.w.prefs().SetInt("SelectedCarIndex", 1);
+  f.driver->InitializeCar();
+  car = f.playerController();
   f.model->cardata = {Entry(150, 1), Entry(200, 5)};
   f.model->cardata[1]->topSpeed.currentLevel = 3;
   f.model->cardata[1]->topSpeed.currentMinValueLevel = 2;
@@ -110,7 +112,14 @@ TEST_F(CarSpeed, IndexOutsideTheCatalogueUsesTheSpawnedCar) {
   f.model->cardata = {Entry(180, 2), Entry(300, 0)};
   f.model->UpdateCarSpeed();
   EXPECT_FLOAT_EQ(car->maxSpeed, 182.0f);
-  EXPECT_TRUE(f.w.log().Contains(LogLevel::Warning, "Selected car index 7 is outside the car data"));
+}
+
+TEST_F(CarSpeed, WithoutASelectionTheSpawnedCarZeroGetsItsOwnSpeed) {
+  // The plain reading defaults to 4; the spawn falls back to car 0, and so must the speed.
+  ASSERT_FALSE(f.w.prefs().HasKey("SelectedCarIndex"));
+  f.model->cardata = {Entry(120, 0), Entry(130, 0), Entry(140, 0), Entry(150, 0), Entry(250, 0)};
+  f.model->UpdateCarSpeed();
+  EXPECT_FLOAT_EQ(car->maxSpeed, 120.0f);
 }
 
 TEST_F(CarSpeed, CarWithoutControllerIsLeftAlone) {
