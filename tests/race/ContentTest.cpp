@@ -191,6 +191,13 @@ TEST_F(ContentTest, LevelTemplatesAgreeWithTheirOpponents) {
     EXPECT_LE(opponents.size(), 5u) << "lobby rows";
     EXPECT_EQ(model.value("isonlyOneAiCar", false), opponents.size() == 1);
     EXPECT_EQ(opponents.empty(), c.type == LevelType::Timetrial);
+    // The top three win: with fewer than five cars, last place would still count as a win.
+    if (!opponents.empty()) {
+      EXPECT_GE(opponents.size() + 1, 5u) << "cars in the race";
+    }
+    if (c.type == LevelType::Boss) {
+      EXPECT_EQ(names.front(), "Reaper") << "the boss races put Reaper among his crew";
+    }
     const int laps = model.value("totalLaps", 3);
     if (c.type == LevelType::Circuit) {
       EXPECT_GE(laps, 2);
