@@ -16,6 +16,9 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kKmh = 3.6f;
 constexpr float kEdgeMargin = 1.8f;  // keep the car's centre this far inside the road edge
+constexpr float kWalkingPace = 1.5f;  // m/s; slower than this for `recoverAfter` s is stuck
+constexpr float kParkMargin = 1.4f;   // a pulled-over car's centre this far inside the road edge
+constexpr float kClearGap = 5.0f;     // metres to the nearest car for a spot to count as free
 }  // namespace
 
 void AIDriver::Describe(Fields& f) {
@@ -52,7 +55,18 @@ RacingLine* AIDriver::Line() {
   return l && l->valid() ? l : nullptr;
 }
 
-void AIDriver::ResetProgress() { tracking_ = false; }
+void AIDriver::ResetProgress() {
+  tracking_ = false;
+  pullOver_ = false;
+}
+
+void AIDriver::PullOver() {
+  if (pullOver_) return;
+  pullOver_ = true;
+  finished_ = true;
+  // The side the car already leans to; the right when it is on the line.
+  pullOverSide_ = lateral_ < -0.5f ? -1.0f : 1.0f;
+}
 
 void AIDriver::FixedUpdate() {
   CarController* c = car_.get();
@@ -76,7 +90,7 @@ void AIDriver::Track(float) {
     tracking_ = true;
     progress_ = line->closed() && s > L * 0.5f ? s - L : s;
     laps_ = 0;
-    finished_ = false;
+    finished_ = pullOver_;
   } else {
     float ds = s - s_;
     if (line->closed()) {
@@ -172,7 +186,9 @@ void AIDriver::Decide(float dt) {
 
   float speedCap = std::numeric_limits<float>::max();
   const float half = line->width() * 0.5f - kEdgeMargin;
-  const float offset = std::clamp(laneOffset + AvoidanceOffset(speedCap, dt), -half, half);
+  float offset = std::clamp(laneOffset + AvoidanceOffset(speedCap, dt), -half, half);
+  const float parkAt = pullOverSide_ * std::max(line->width() * 0.5f - kParkMargin, 0.0f);
+  if (pullOver_) offset = parkAt;
 
   const float look = lookAheadMin + lookAheadTime * std::max(v, 0.0f);
   const glm::vec3 target = line->PointAt(s_ + look, offset);
@@ -191,7 +207,17 @@ void AIDriver::Decide(float dt) {
   float vt = std::min(line->ProfileAt(profile_, s_ + 2.0f), speedCap);
   CarInputs in;
   in.steer = steer;
-  if (finished_) {
+  if (pullOver_) {
+    // Roll to the road side, slowing as it gets there; stopped, the handbrake holds it.
+    const bool atSide = std::fabs(lateral_ - parkAt) < 1.0f;
+    vt = atSide ? 0.0f : std::min(vt, 8.0f);
+    if (v > vt + 0.5f) in.brake = std::clamp((v - vt) * 0.3f, 0.0f, 1.0f);
+    else if (v < vt - 0.5f && !atSide) in.throttle = 0.4f;
+    if (atSide && v < 1.5f) {
+      in.brake = 0.0f;
+      in.handbrake = 1.0f;
+    }
+  } else if (finished_) {
     // Brake while rolling, then the handbrake holds it (the brake alone would reverse).
     in.brake = v > 1.5f ? 1.0f : 0.0f;
     in.handbrake = 1.0f;
@@ -204,9 +230,11 @@ void AIDriver::Decide(float dt) {
   targetKmh_ = vt * kKmh;
   c->SetInputOverride(in);
 
-  // Recovery: only while the car could move and is meant to.
-  const bool wantsToMove = !finished_ && c->canBeControlled() && vt > 3.0f;
-  stuckTime_ = wantsToMove && speed < 1.5f ? stuckTime_ + dt : 0.0f;
+  // Recovery: only while the car could move and is meant to race. A car held below
+  // walking pace for any reason (a wall, a crash, cars stopped across the road ahead) counts
+  // as stuck, whatever speed it is aiming for.
+  const bool wantsToMove = !finished_ && c->canBeControlled();
+  stuckTime_ = wantsToMove && speed < kWalkingPace ? stuckTime_ + dt : 0.0f;
   offRoadTime_ = std::fabs(lateral_) > line->width() * 0.5f + 1.5f ? offRoadTime_ + dt : 0.0f;
   flippedTime_ = up.y < 0.3f ? flippedTime_ + dt : 0.0f;
   if (stuckTime_ > recoverAfter) Recover("stuck");
@@ -222,29 +250,39 @@ void AIDriver::Recover(const char* why) {
   Rigidbody* rb = c ? c->rigidbody() : nullptr;
   if (!line || !rb) return;
   const float half = line->width() * 0.5f - kEdgeMargin;
-  // Of a few spots across the road, the one farthest from the other cars.
-  float best = std::clamp(laneOffset, -half, half), bestGap = -1.0f;
-  for (float lat : {std::clamp(laneOffset, -half, half), 0.0f, -half * 0.6f, half * 0.6f}) {
-    const glm::vec3 p = line->PointAt(s_, lat);
-    float gap = std::numeric_limits<float>::max();
-    for (const CarController* o : CarController::All()) {
-      if (o == c || !o->gameObject() || &o->gameObject()->scene() != &scene() || !o->gameObject()->activeInHierarchy())
-        continue;
-      gap = std::min(gap, glm::length(o->gameObject()->transform().position() - p));
+  // Of a few spots across the road, the one farthest from the other cars; when cars block
+  // every spot (stopped across the road), the first free spot a little further on.
+  float best = std::clamp(laneOffset, -half, half), bestGap = -1.0f, at = s_;
+  // Never past a checkpoint for the player's own car: its laps count checkpoints in order.
+  float reach = line->closed() ? 48.0f : std::max(0.0f, std::min(48.0f, line->length() - s_ - 1.0f));
+  if (c->isPlayer) reach = 0.0f;
+  for (float ahead = 0.0f; ahead <= reach; ahead += 6.0f) {
+    const float s = s_ + ahead;
+    for (float lat : {std::clamp(laneOffset, -half, half), 0.0f, -half * 0.6f, half * 0.6f}) {
+      const glm::vec3 p = line->PointAt(s, lat);
+      float gap = std::numeric_limits<float>::max();
+      for (const CarController* o : CarController::All()) {
+        if (o == c || !o->gameObject() || &o->gameObject()->scene() != &scene() ||
+            !o->gameObject()->activeInHierarchy())
+          continue;
+        gap = std::min(gap, glm::length(o->gameObject()->transform().position() - p));
+      }
+      if (gap > bestGap + 0.5f) {
+        bestGap = gap;
+        best = lat;
+        at = s;
+      }
     }
-    if (gap > bestGap + 0.5f) {
-      bestGap = gap;
-      best = lat;
-    }
+    if (bestGap >= kClearGap) break;
   }
   glm::vec3 pos;
   glm::quat rot;
-  line->CarPose(s_, best, pos, rot);
+  line->CarPose(at, best, pos, rot);
   rb->Teleport(pos + (rot * glm::vec3(0, 1, 0)) * 0.05f, rot);
   stuckTime_ = offRoadTime_ = flippedTime_ = 0.0f;
   avoid_ = 0.0f;
   ++recoveries_;
-  Log::Info("{} put back on the racing line at {:.0f} m ({})", gameObject()->name, s_, why);
+  Log::Info("{} put back on the racing line at {:.0f} m ({})", gameObject()->name, at, why);
 }
 
 }  // namespace brim

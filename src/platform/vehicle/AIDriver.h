@@ -2,7 +2,9 @@
 // Drives its car (the CarController on the same object) along the racing line through the
 // car's input override: pure pursuit for steering, a speed profile from the curvature ahead
 // for throttle and brake, a sidestep around a slower car ahead, and recovery — after
-// `recoverAfter` seconds stuck, off the road or on its roof the car is put back on the line.
+// `recoverAfter` seconds below walking pace (whatever holds it), off the road or on its roof
+// the car is put back on the line, past whatever blocks the road. A car done racing pulls
+// over to the road side.
 //
 // Its own lap counter counts crossings of the line's start (s = 0) going forward; a car that
 // starts just behind the line completes lap 1 one full lap after crossing it first.
@@ -48,6 +50,10 @@ class AIDriver : public Component {
   void Recover(const char* why);
   // Restarts lap counting from where the car is now.
   void ResetProgress();
+  // Done racing: leaves the racing line for the nearer road side and stops there, so the
+  // cars still racing have the road.
+  void PullOver();
+  bool pullingOver() const { return pullOver_; }
 
   void Awake() override;
   void OnEnable() override;
@@ -68,6 +74,8 @@ class AIDriver : public Component {
   float s_ = 0.0f, lateral_ = 0.0f, progress_ = 0.0f;
   int laps_ = 0;
   bool finished_ = false;
+  bool pullOver_ = false;
+  float pullOverSide_ = 1.0f;
   float avoid_ = 0.0f;
   float stuckTime_ = 0.0f, offRoadTime_ = 0.0f, flippedTime_ = 0.0f;
   int recoveries_ = 0;

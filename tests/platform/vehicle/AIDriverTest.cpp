@@ -180,6 +180,40 @@ TEST_F(OvalFixture, SixCarsFinishThreeLapsWithNoneStuck) {
   }
 }
 
+// A car that has come to a stop right behind a car parked across the racing line cannot
+// steer round it standing still, and its follow speed is capped at zero: it must not wait
+// there for good.
+TEST_F(OvalFixture, CarHeldBehindACarParkedOnTheLineGetsPast) {
+  const float blockAt = 400.0f;
+  AIDriver* parked = MakeAI("Parked", blockAt, 0.0f);
+  parked->SetEnabled(false);
+  parked->car()->StopEngine();
+  parked->transform().localRotation *= glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  AIDriver* ai = MakeAI("Lapped", blockAt - 7.0f, 0.0f, 120.0f);
+  for (int i = 0; i < 30 * 15 && ai->progress() < blockAt + 30.0f; ++i) e.Step(kFrame);
+  EXPECT_GT(ai->progress(), blockAt + 20.0f) << "still held behind the parked car";
+  EXPECT_GE(ai->recoveries(), 1);
+  float lat = 0.0f;
+  line->Project(ai->transform().position(), -1.0f, &lat);
+  EXPECT_LT(std::fabs(lat), line->width() * 0.5f);
+}
+
+// A car done racing leaves the racing line and stops at the road side, along the road.
+TEST_F(OvalFixture, FinishedCarPullsOverToTheSide) {
+  AIDriver* ai = MakeAI("Done", 300.0f, 0.0f, 160.0f);
+  for (int i = 0; i < 30 * 6; ++i) e.Step(kFrame);
+  ASSERT_GT(ai->car()->currentSpeed(), 60.0f);
+  ai->car()->StopEngine();  // as the race does at a finish
+  ai->PullOver();
+  for (int i = 0; i < 30 * 20; ++i) e.Step(kFrame);
+  EXPECT_LT(ai->car()->currentSpeed(), 1.0f);
+  EXPECT_GT(std::fabs(ai->lateralOffset()), line->width() * 0.5f - 2.5f) << "parked on the racing line";
+  EXPECT_LT(std::fabs(ai->lateralOffset()), line->width() * 0.5f);
+  const TrackSample here = line->SampleAt(ai->trackPosition());
+  EXPECT_GT(std::fabs(glm::dot(ai->transform().forward(), here.tangent)), 0.8f) << "parked across the road";
+  EXPECT_EQ(ai->recoveries(), 0);
+}
+
 TEST(TrackBuilderTest, BuildsRoadWallsGroundAndLine) {
   Engine e;
   GameObject* t = TrackBuilder::Create(e, "tracks/test_oval.json");
