@@ -25,6 +25,56 @@ bool ParseSeconds(const std::string& s, float& out) {
   }
 }
 
+// Reads one path from the front of `s`: a double-quoted string, or a run of characters up to
+// the first unescaped space. `rest` gets what follows, trimmed. False (with `error`) on an
+// unterminated quote or a lone escape at the end.
+bool ReadPath(const std::string& s, std::string& path, std::string& rest, std::string& error) {
+  path.clear();
+  size_t i = 0;
+  const bool quoted = !s.empty() && s[0] == '"';
+  if (quoted) ++i;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\\') {
+      if (i + 1 >= s.size()) {
+        error = "a backslash at the end of the path escapes nothing";
+        return false;
+      }
+      path += s[++i];
+      continue;
+    }
+    if (quoted && c == '"') {
+      rest = Trim(s.substr(i + 1));
+      return true;
+    }
+    if (!quoted && (c == ' ' || c == '\t')) break;
+    path += c;
+  }
+  if (quoted) {
+    error = "the quoted path has no closing quote";
+    return false;
+  }
+  rest = i < s.size() ? Trim(s.substr(i)) : "";
+  return true;
+}
+
+// A path that is a step's only argument: quoted or escaped as above, or else the whole rest
+// of the line as written.
+bool ReadOnlyPath(const std::string& s, std::string& path, std::string& error) {
+  std::string rest;
+  const bool special = s.find_first_of("\"\\") != std::string::npos;
+  if (!special) {
+    path = s;
+    return true;
+  }
+  if (!ReadPath(s, path, rest, error)) return false;
+  if (!rest.empty()) {
+    error = "unexpected text after the path: '" + rest + "'";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScriptParseResult ParseScript(const std::string& source, const std::string& fileName) {
@@ -42,10 +92,11 @@ ScriptParseResult ParseScript(const std::string& source, const std::string& file
     std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
     ScriptStep s{};
     s.line = lineNo;
+    std::string why;
     if (cmd == "tap") {
       s.kind = ScriptStep::Kind::Tap;
-      s.target = rest;
       if (rest.empty()) err("tap needs a ui path");
+      else if (!ReadOnlyPath(rest, s.target, why)) err("tap: " + why);
     } else if (cmd == "hold") {
       s.kind = ScriptStep::Kind::Hold;
       std::istringstream a(rest);
@@ -58,19 +109,21 @@ ScriptParseResult ParseScript(const std::string& source, const std::string& file
       if (!ParseSeconds(rest, s.seconds)) err("wait needs seconds, e.g. 'wait 2'");
     } else if (cmd == "wait-scene") {
       s.kind = ScriptStep::Kind::WaitScene;
-      s.target = rest;
       if (rest.empty()) err("wait-scene needs a scene name");
+      else if (!ReadOnlyPath(rest, s.target, why)) err("wait-scene: " + why);
     } else if (cmd == "expect-text") {
       s.kind = ScriptStep::Kind::ExpectText;
-      size_t p = rest.find_first_of(" \t");
-      s.target = rest.substr(0, p);
-      s.text = p == std::string::npos ? "" : Trim(rest.substr(p));
-      if (s.text.size() >= 2 && s.text.front() == '"' && s.text.back() == '"') s.text = s.text.substr(1, s.text.size() - 2);
-      if (s.target.empty()) err("expect-text needs a ui path and a text");
+      if (!ReadPath(rest, s.target, s.text, why)) {
+        err("expect-text: " + why);
+      } else {
+        if (s.text.size() >= 2 && s.text.front() == '"' && s.text.back() == '"')
+          s.text = s.text.substr(1, s.text.size() - 2);
+        if (s.target.empty()) err("expect-text needs a ui path and a text");
+      }
     } else if (cmd == "screenshot") {
       s.kind = ScriptStep::Kind::Screenshot;
-      s.target = rest;
       if (rest.empty()) err("screenshot needs a file name");
+      else if (!ReadOnlyPath(rest, s.target, why)) err("screenshot: " + why);
     } else if (cmd == "quit") {
       s.kind = ScriptStep::Kind::Quit;
     } else {

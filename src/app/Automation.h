@@ -7,7 +7,10 @@
 //   expect-text <ui path> <text>
 //   screenshot <file>          (headless: warns and goes on)
 //   quit
-// Blank lines and lines starting with '#' are ignored.
+// Blank lines and lines starting with '#' are ignored. A path (ui path, scene or file) with
+// spaces is written in double quotes, "Canvas/Wrong Way", or with each space escaped,
+// Canvas/Wrong\ Way; inside quotes \" and \\ stand for a quote and a backslash. The steps
+// whose path is their only argument also take the rest of the line unquoted.
 #include <glm/glm.hpp>
 
 #include <functional>

@@ -36,6 +36,47 @@ TEST(ScriptParse, StepsAndErrorsWithLineNumbers) {
   }
 }
 
+// Paths with spaces are quoted or escaped in every step that takes a path.
+TEST(ScriptParse, PathsWithSpacesAreQuotedOrEscaped) {
+  struct Case {
+    const char* src;
+    const char* target;
+    const char* text;
+  };
+  for (Case c : {Case{"expect-text \"Canvas/Wrong Way\" WRONG WAY", "Canvas/Wrong Way", "WRONG WAY"},
+                 Case{"expect-text Canvas/Wrong\\ Way \"WRONG WAY\"", "Canvas/Wrong Way", "WRONG WAY"},
+                 Case{"expect-text \"Canvas/Say \\\"Hi\\\"\" hello", "Canvas/Say \"Hi\"", "hello"},
+                 Case{"expect-text Canvas/Title Ready now", "Canvas/Title", "Ready now"},
+                 Case{"tap \"Canvas/Menu Button\"", "Canvas/Menu Button", ""},
+                 Case{"tap Canvas/Menu Button", "Canvas/Menu Button", ""},
+                 Case{"wait-scene \"UI Garage Only\"", "UI Garage Only", ""},
+                 Case{"screenshot \"my shots/a b.png\"", "my shots/a b.png", ""},
+                 Case{"screenshot my\\ shots/a.png", "my shots/a.png", ""}}) {
+    auto r = ParseScript(c.src, "s.txt");
+    ASSERT_TRUE(r.errors.empty()) << c.src << ": " << r.errors[0];
+    ASSERT_EQ(r.steps.size(), 1u);
+    EXPECT_EQ(r.steps[0].target, c.target) << c.src;
+    EXPECT_EQ(r.steps[0].text, c.text) << c.src;
+  }
+  for (const char* bad : {"expect-text \"Canvas/Wrong Way WRONG", "tap \"Canvas/A\" extra", "tap Canvas/A\\"}) {
+    auto r = ParseScript(bad, "s.txt");
+    EXPECT_EQ(r.errors.size(), 1u) << bad;
+  }
+}
+
+TEST(ScriptRunPaths, ExpectTextFindsAnObjectWhoseNameHasASpace) {
+  TestWorld w;
+  auto* canvas = w.Create("Canvas");
+  w.Create("Wrong Way", canvas)->AddComponent<Text>()->SetText("WRONG WAY");
+  AutomationHooks hooks;
+  InstallUiHooks(hooks);
+  auto parsed = ParseScript("expect-text \"Canvas/Wrong Way\" WRONG WAY\n", "s.txt");
+  ASSERT_TRUE(parsed.errors.empty());
+  ScriptRunner r(parsed.steps, "s.txt", hooks);
+  r.BeforeFrame(w.engine());
+  EXPECT_EQ(r.status(), ScriptRunner::Status::Done) << r.failure();
+}
+
 struct ScriptRun : ::testing::Test {
   TestWorld w;
   int clicks = 0;
