@@ -25,7 +25,13 @@
 #include "presentation/Player.h"
 #include "presentation/TextureOffsetChanger.h"
 #include "presentation/miniCameraScript.h"
+#include "services/AdsManager.h"
+#include "services/DailyRewards.h"
+#include "services/IAPManager.h"
+#include "services/NotificationController.h"
 #include "services/PopUpController.h"
+#include "services/ScrollManager.h"
+#include "services/ShopManager.h"
 #include "platform/physics/BoxArrayCollider.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/ConvexCollider.h"
@@ -71,6 +77,12 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<SoundManager>();
   ComponentRegistry::Register<TweenAnimation>();
   ComponentRegistry::Register<PopUpController>();
+  ComponentRegistry::Register<IAPManager>();
+  ComponentRegistry::Register<ShopManager>();
+  ComponentRegistry::Register<ScrollManager>();
+  ComponentRegistry::Register<DailyRewards>();
+  ComponentRegistry::Register<NotificationController>();
+  ComponentRegistry::Register<AdsManager>();
   ComponentRegistry::Register<ContinuousRotation>();
   ComponentRegistry::Register<TextureOffsetChanger>();
   ComponentRegistry::Register<miniCameraScript>();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "menu/UIManager.h"
+#include "services/AdsManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
@@ -76,6 +77,18 @@ void UIManager::QuickRace() {
 
 Routine UIManager::RaceStartRoutine(int levelNumber, bool quick) {
   auto isTransitionStarted = std::make_shared<bool>(false);
+
+  AdsManager* ads = AdsManager::Instance;
+  if (ads && ads->isAdLoaded && CanShowAd() && !(quick && isGarageOnlyScene)) {
+    auto adShown = std::make_shared<bool>(false);
+    Prefs& prefs = engine().prefs();
+    prefs.SetFloat(LAST_AD_TIME_KEY, static_cast<float>(engine().time().realtimeSinceStartup));
+    prefs.Save();
+    ads->ShowInterstitialAd([adShown] { *adShown = true; });
+    // The ad service calls back on every ending; the bound only guards against one that never does.
+    const double giveUpAt = engine().time().realtimeSinceStartup + adCallbackTimeout;
+    while (!*adShown && engine().time().realtimeSinceStartup < giveUpAt) co_await NextFrame{};
+  }
 
   *isTransitionStarted = false;
   if (TransitionController* tc = transitionController.get()) {

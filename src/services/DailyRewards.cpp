@@ -1,0 +1,261 @@
+#include "services/DailyRewards.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "menu/UIManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/services/Services.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIImage.h"
+
+namespace brim {
+
+std::vector<int> DailyRewards::DefaultRewards() {
+  return {7500, 1, 10, 10000, 1, 15000, 25,  5000, 2, 15, 8000,  3, 12000, 20,
+          6000, 1, 20, 11000, 2, 17000, 30,  7000, 3, 25, 13000, 4, 20000, 40};
+}
+
+void DailyRewards::Describe(Fields& f) {
+  f.Field("claimButton", claimButton);
+  f.Field("timerText", timerText);
+  f.Field("dalyObj", dalyObj);
+  f.Field("uiManager", uiManager);
+  f.Field("rewardPanels", rewardPanels);
+  f.Field("rewardBlurOverlays", rewardBlurOverlays);
+  f.Field("rewardIcons", rewardIcons);
+  f.Field("rewardSprites", rewardSprites);
+  f.Field("rewardsCredit", rewardsCredit);
+  f.Field("rewardsToken", rewardsToken);
+  f.Field("giftBox", giftBox);
+}
+
+void DailyRewards::Methods(MethodTable& m) {
+  m.Add("ClaimReward", [this] { ClaimReward(); });
+  m.Add("PlayGiftBox", [this] { PlayGiftBox(); });
+  m.Add("StopGiftBox", [this] { StopGiftBox(); });
+}
+
+std::string DailyRewards::TimeApiUrl() { return engine().System<Services>().timeService + TIME_API_PATH; }
+
+double DailyRewards::RealNow() const { return engine().time().realtimeSinceStartup; }
+
+std::optional<WebTime> DailyRewards::ReadTimeData(const std::string& replyText) {
+  auto doc = nlohmann::json::parse(replyText, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+  auto it = doc.find("dateTime");
+  if (it == doc.end() || !it->is_string()) return std::nullopt;
+  TimeData data{it->get<std::string>()};
+  return webtime::Parse(data.dateTime);
+}
+
+void DailyRewards::FetchTime(std::function<void(WebTime)> done) {
+  Services& s = engine().System<Services>();
+  if (!s.reachability().reachable()) {
+    done(kNoWebTime);
+    return;
+  }
+  s.web().Get(TimeApiUrl(), this, [done = std::move(done)](const WebReply& r) {
+    if (!r.ok) {
+      Log::Error("Error fetching time: {}", r.error);
+      done(kNoWebTime);
+      return;
+    }
+    auto t = ReadTimeData(r.text);
+    if (!t) {
+      // Not the service's answer: this fetch ends here, nothing is decided on it.
+      Log::Error("Error reading time: the reply has no readable dateTime");
+      return;
+    }
+    done(*t);
+  });
+}
+
+void DailyRewards::Remember(WebTime t) {
+  anchorTime_ = t;
+  anchorReal_ = RealNow();
+}
+
+WebTime DailyRewards::Estimated() const {
+  if (anchorTime_ == kNoWebTime) return kNoWebTime;
+  auto elapsed = std::chrono::milliseconds(static_cast<long long>((RealNow() - anchorReal_) * 1000.0));
+  return anchorTime_ + elapsed;
+}
+
+void DailyRewards::Start() {
+  if (dalyObj) dalyObj->SetActive(false);
+  if (giftBox) {
+    initialPosition = giftBox->anchoredPosition;
+    initialRotation = giftBox->transform().localRotation;
+  }
+  lastAsked_ = RealNow();
+  FetchTime([this](WebTime t) { OnLoaded(t); });
+  if (claimButton) claimButton->onClick.AddListener([this] { ClaimReward(); });
+}
+
+void DailyRewards::OnLoaded(WebTime t) {
+  if (t == kNoWebTime) {
+    Log::Info("No internet detected. Keeping UI hidden.");
+    return;
+  }
+  Remember(t);
+  Prefs& p = engine().prefs();
+  const std::string stored = p.GetString(LAST_CLAIM_DATE_KEY, "");
+  if (auto last = webtime::Parse(stored)) {
+    nextClaimTime = *last + std::chrono::hours(24);
+    currentDay = p.GetInt(CURRENT_DAY_KEY, 0);
+    if (currentDay < 0 || currentDay >= static_cast<int>(rewardsCredit.size())) {
+      Log::Warning("DailyRewards: stored day {} is outside the cycle of {} days; starting the cycle again", currentDay,
+                   rewardsCredit.size());
+      currentDay = 0;
+    }
+  } else {
+    if (!stored.empty()) Log::Warning("DailyRewards: cannot read the stored claim date '{}'", stored);
+    currentDay = 0;
+    nextClaimTime = t;
+  }
+  if (claimButton) claimButton->SetInteractable(t >= nextClaimTime);
+  RefreshPanels();
+  StartCoroutine(TimerLoop());
+}
+
+Routine DailyRewards::TimerLoop() {
+  co_await Wait{1.0f};
+  for (;;) {
+    Tick();
+    co_await Wait{1.0f};
+  }
+}
+
+void DailyRewards::Tick() {
+  if (dalyObj && !dalyObj->activeSelf()) dalyObj->SetActive(true);
+  if (RealNow() - lastAsked_ >= kResyncSeconds) {
+    lastAsked_ = RealNow();
+    FetchTime([this](WebTime t) {
+      Remember(t);
+      ShowTime(t);
+    });
+    return;
+  }
+  ShowTime(Estimated());
+}
+
+void DailyRewards::ShowTime(WebTime t) {
+  if (t == kNoWebTime) return;  // the display keeps its last text
+  auto remaining = nextClaimTime - t;
+  if (remaining > std::chrono::seconds(0)) {
+    using namespace std::chrono;
+    // Hours, minutes and seconds components of the time left.
+    const long long total = duration_cast<seconds>(remaining).count();
+    const long long h = (total / 3600) % 24, m = (total / 60) % 60, s = total % 60;
+    if (timerText) timerText->SetText(fmt::format("{:02}:{:02}:{:02}", h, m, s));
+  } else {
+    if (timerText) timerText->SetText("Claim");
+    if (claimButton) claimButton->SetInteractable(true);
+    if (!isPlaying) PlayGiftBox();
+  }
+}
+
+void DailyRewards::ClaimReward() {
+  FetchTime([this](WebTime t) {
+    lastAsked_ = RealNow();
+    Remember(t);
+    OnClaimTime(t);
+  });
+}
+
+void DailyRewards::OnClaimTime(WebTime t) {
+  if (t == kNoWebTime || t < nextClaimTime) return;
+  const int n = static_cast<int>(rewardsCredit.size());
+  if (currentDay < 0 || currentDay >= n) return;
+  const int credits = rewardsCredit[currentDay];
+  const int tokens = currentDay < static_cast<int>(rewardsToken.size()) ? rewardsToken[currentDay] : 0;
+  Log::Info("Claimed reward for Day {}: {}", currentDay + 1, credits);
+  if (uiManager) uiManager->UpdateCurrencies(credits, tokens);
+  else Log::Error("UIManager reference is missing in DailyRewards!");
+  StopGiftBox();
+
+  Prefs& p = engine().prefs();
+  p.SetString(LAST_CLAIM_DATE_KEY, webtime::Format(t));
+  ++currentDay;
+  p.SetInt(CURRENT_DAY_KEY, currentDay);
+  p.Save();
+  nextClaimTime = t + std::chrono::hours(24);
+  if (claimButton) claimButton->SetInteractable(false);
+  if (currentDay >= n) {
+    p.SetInt(CURRENT_DAY_KEY, 0);
+    p.SetString(LAST_CLAIM_DATE_KEY, "");
+    p.Save();
+    currentDay = 0;
+  }
+  RefreshPanels();
+}
+
+void DailyRewards::RefreshPanels() {
+  const int n = static_cast<int>(rewardsCredit.size());
+  const int week = (currentDay / 7) * 7;
+  for (size_t i = 0; i < rewardPanels.size(); ++i) {
+    GameObject* panel = rewardPanels[i].get();
+    if (!panel) continue;
+    const int k = week + static_cast<int>(i);
+    if (k >= n) {
+      panel->SetActive(false);
+      continue;
+    }
+    panel->SetActive(true);
+    if (i < rewardIcons.size() && rewardIcons[i] && k < static_cast<int>(rewardSprites.size()))
+      rewardIcons[i]->SetSprite(rewardSprites[k]);
+    if (i < rewardBlurOverlays.size() && rewardBlurOverlays[i])
+      rewardBlurOverlays[i]->gameObject()->SetActive(k < currentDay);
+  }
+}
+
+void DailyRewards::PlayGiftBox() {
+  if (isPlaying || !giftBox) return;
+  isPlaying = true;
+  BuildGiftSequence();
+}
+
+void DailyRewards::BuildGiftSequence() {
+  if (!giftBox) return;
+  auto& tw = engine().System<TweenManager>();
+  Transform& box = giftBox->transform();
+  Sequence s = tw.NewSequence();
+  // Canvas y runs down: a hop of 20 up.
+  s.Append(tw.AnchorPosY(giftBox.get(), initialPosition.y - 20.0f, 0.25f).SetEase(Ease::Linear))
+      .Join(tw.Scale(box, 1.15f, 0.25f).SetLoops(2, LoopType::Yoyo))
+      .Append(tw.ShakeRotation(box, 1.0f, glm::vec3(0.0f, 0.0f, 10.0f), 15.0f, 120.0f, false).SetLoops(2, LoopType::Yoyo))
+      .AppendInterval(0.2f);
+  s.OnComplete([this] {
+    if (!isPlaying) return;
+    auto& t = engine().System<TweenManager>();
+    t.DelayedCall(0.1f, [this] { RestoreGiftBox(); }, true).SetTarget(this);
+    t.DelayedCall(0.2f, [this] {
+      if (isPlaying) BuildGiftSequence();
+    }, true).SetTarget(this);
+  });
+  s.SetTarget(this);
+  s.SetLink(this);
+  giftSequence = s;
+}
+
+void DailyRewards::RestoreGiftBox() {
+  if (!giftBox) return;
+  giftBox->SetAnchoredPosition(initialPosition);
+  giftBox->transform().localRotation = initialRotation;
+}
+
+void DailyRewards::StopGiftBox() {
+  if (!isPlaying) return;
+  isPlaying = false;
+  giftSequence.Kill();
+  RestoreGiftBox();
+}
+
+}  // namespace brim

@@ -1,0 +1,96 @@
+#pragma once
+// The daily-reward calendar of the main menu: a cycle of reward days shown a week at a time.
+// The next day may be claimed once a full day has passed since the previous claim, judged
+// by the web time service's clock, never the device's, so the calendar only works online.
+// While the next day is waiting a countdown runs; when it is due the button reads "Claim"
+// and the gift box wiggles.
+//
+// The countdown ticks every second on the monotonic clock from the last web time, and asks
+// the service again at most once a minute and at every claim.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/tween/Sequence.h"
+#include "services/WebTime.h"
+
+namespace brim {
+
+class Button;
+class Text;
+class GameObject;
+class UIManager;
+class UIImage;
+class RectTransform;
+
+class DailyRewards : public Component {
+  BRIM_COMPONENT(DailyRewards)
+
+ public:
+  static constexpr const char* LAST_CLAIM_DATE_KEY = "LastClaimDate";
+  static constexpr const char* CURRENT_DAY_KEY = "CurrentDay";
+  // Path and query of the time service; its address is a setting (Services::timeService).
+  static constexpr const char* TIME_API_PATH = "/api/Time/current/zone?timeZone=UTC";
+  // How often the countdown checks its clock against the service.
+  static constexpr double kResyncSeconds = 60.0;
+
+  struct TimeData {
+    std::string dateTime;
+  };
+
+  Ref<Button> claimButton;
+  Ref<Text> timerText;
+  Ref<GameObject> dalyObj;
+  Ref<UIManager> uiManager;
+  std::vector<Ref<GameObject>> rewardPanels;
+  std::vector<Ref<UIImage>> rewardBlurOverlays;
+  std::vector<Ref<UIImage>> rewardIcons;
+  std::vector<std::string> rewardSprites;
+  std::vector<int> rewardsCredit = DefaultRewards();
+  std::vector<int> rewardsToken = DefaultRewards();
+  int currentDay = 0;
+  WebTime nextClaimTime = kNoWebTime;
+  Ref<RectTransform> giftBox;
+  glm::vec2 initialPosition{0.0f};
+  glm::quat initialRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Sequence giftSequence;
+  bool isPlaying = false;
+
+  void Describe(Fields& f) override;
+  void Methods(MethodTable& m) override;
+  void Start() override;
+
+  void ClaimReward();
+  void PlayGiftBox();
+  void StopGiftBox();
+  void RefreshPanels();
+  // The full address asked for the time.
+  std::string TimeApiUrl();
+  // "dateTime" of a reply, or nothing when the reply is not such an object.
+  static std::optional<WebTime> ReadTimeData(const std::string& replyText);
+  static std::vector<int> DefaultRewards();
+
+ private:
+  void FetchTime(std::function<void(WebTime)> done);
+  void OnLoaded(WebTime t);
+  void Tick();
+  void ShowTime(WebTime t);
+  void OnClaimTime(WebTime t);
+  void Remember(WebTime t);
+  WebTime Estimated() const;
+  double RealNow() const;
+  void BuildGiftSequence();
+  void RestoreGiftBox();
+  Routine TimerLoop();
+
+  WebTime anchorTime_ = kNoWebTime;  // last web time heard, and when (monotonic seconds)
+  double anchorReal_ = 0.0;
+  double lastAsked_ = -1e9;
+};
+
+}  // namespace brim
