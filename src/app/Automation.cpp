@@ -1,6 +1,8 @@
 #include "app/Automation.h"
 
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -75,6 +77,24 @@ bool ReadOnlyPath(const std::string& s, std::string& path, std::string& error) {
   return true;
 }
 
+constexpr std::pair<const char*, PadButton> kPadNames[] = {
+    {"South", PadButton::South},       {"East", PadButton::East},         {"West", PadButton::West},
+    {"North", PadButton::North},       {"LeftShoulder", PadButton::LeftShoulder},
+    {"RightShoulder", PadButton::RightShoulder}, {"Start", PadButton::Start}, {"Back", PadButton::Back},
+    {"DpadUp", PadButton::DpadUp},     {"DpadDown", PadButton::DpadDown}, {"DpadLeft", PadButton::DpadLeft},
+    {"DpadRight", PadButton::DpadRight}};
+
+std::optional<PadButton> PadFromName(const std::string& n) {
+  for (auto& [name, b] : kPadNames)
+    if (n == name) return b;
+  return std::nullopt;
+}
+
+std::string Unquote(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
 }  // namespace
 
 ScriptParseResult ParseScript(const std::string& source, const std::string& fileName) {
@@ -104,6 +124,19 @@ ScriptParseResult ParseScript(const std::string& source, const std::string& file
       a >> s.target >> secs;
       if (s.target.empty() || !ParseSeconds(secs, s.seconds)) err("hold needs a key and seconds, e.g. 'hold Space 1.5'");
       else if (KeyFromName(s.target) == Key::Unknown) err("unknown key '" + s.target + "'");
+    } else if (cmd == "key") {
+      s.kind = ScriptStep::Kind::Key;
+      s.target = rest;
+      if (rest.empty()) err("key needs a key name, e.g. 'key Down'");
+      else if (KeyFromName(rest) == Key::Unknown) err("unknown key '" + rest + "'");
+    } else if (cmd == "pad") {
+      s.kind = ScriptStep::Kind::Pad;
+      s.target = rest;
+      if (!PadFromName(rest)) err("pad needs a button: South, East, West, North, DpadUp, DpadDown, DpadLeft, DpadRight, Start, Back, LeftShoulder or RightShoulder");
+    } else if (cmd == "type") {
+      s.kind = ScriptStep::Kind::Type;
+      s.text = Unquote(rest);
+      if (s.text.empty()) err("type needs a text, e.g. 'type \"Ace Driver\"'");
     } else if (cmd == "wait") {
       s.kind = ScriptStep::Kind::Wait;
       if (!ParseSeconds(rest, s.seconds)) err("wait needs seconds, e.g. 'wait 2'");
@@ -191,6 +224,24 @@ ScriptRunner::Status ScriptRunner::BeforeFrame(Engine& e) {
         Next();
         return status_;
       }
+      case ScriptStep::Kind::Key: {
+        // Down for one frame, up the next: menus see exactly one press.
+        e.input().SetKey(KeyFromName(s.target), phase_ == 0);
+        if (phase_++ == 0) return status_;
+        Next();
+        return status_;
+      }
+      case ScriptStep::Kind::Pad: {
+        e.input().SetPadConnected(true);
+        e.input().SetPadButton(*PadFromName(s.target), phase_ == 0);
+        if (phase_++ == 0) return status_;
+        Next();
+        return status_;
+      }
+      case ScriptStep::Kind::Type:
+        e.input().TypeText(s.text);
+        Next();
+        return status_;
       case ScriptStep::Kind::Wait:
         if (elapsed + 1e-6 < s.seconds) return status_;
         Next();

@@ -2,6 +2,10 @@
 // Automation scripts drive the game through the same input paths as a player:
 //   tap <ui path>              press and release the pointer on a widget
 //   hold <key> <seconds>       hold a key down
+//   key <key>                  press and release a key (menus: Up, Down, Return, Escape...)
+//   pad <button>               press and release a gamepad button (South = A, East = B,
+//                              DpadUp...); the pad counts as connected from then on
+//   type <text>                type text into the field being edited ("quotes" keep spaces)
 //   wait <seconds>             let real time pass
 //   wait-scene <name>          wait until that scene is active
 //   expect-text <ui path> <text>
@@ -24,7 +28,7 @@ class Engine;
 class GameObject;
 
 struct ScriptStep {
-  enum class Kind { Tap, Hold, Wait, WaitScene, ExpectText, Screenshot, Quit } kind;
+  enum class Kind { Tap, Hold, Key, Pad, Type, Wait, WaitScene, ExpectText, Screenshot, Quit } kind;
   int line = 0;
   std::string target;  // ui path, key name, scene name or file
   std::string text;    // expected text

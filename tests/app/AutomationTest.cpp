@@ -29,7 +29,9 @@ TEST(ScriptParse, StepsAndErrorsWithLineNumbers) {
   };
   for (Case c : {Case{"tapp X", "s.txt:1: unknown command 'tapp'"}, Case{"wait\n", "s.txt:1: wait needs seconds"},
                  Case{"\nwait -1", "s.txt:2: wait needs seconds"}, Case{"hold Nokey 1", "s.txt:1: unknown key 'Nokey'"},
-                 Case{"hold Space", "s.txt:1: hold needs a key and seconds"}, Case{"tap", "s.txt:1: tap needs a ui path"}}) {
+                 Case{"hold Space", "s.txt:1: hold needs a key and seconds"}, Case{"tap", "s.txt:1: tap needs a ui path"},
+                 Case{"key Upp", "s.txt:1: unknown key 'Upp'"}, Case{"key", "s.txt:1: key needs a key name"},
+                 Case{"pad Z", "s.txt:1: pad needs a button"}, Case{"type", "s.txt:1: type needs a text"}}) {
     auto r = ParseScript(c.src, "s.txt");
     ASSERT_EQ(r.errors.size(), 1u) << c.src;
     EXPECT_EQ(r.errors[0].rfind(c.error, 0), 0u) << r.errors[0];
@@ -115,6 +117,14 @@ TEST_F(ScriptRun, TapGoesThroughThePointerAndTextIsChecked) {
   ScriptRunner r(parsed.steps, "t", hooks);
   EXPECT_EQ(RunScript("", r), ScriptRunner::Status::Done) << r.failure();
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptRun, KeysAndPadButtonsPressTheFocusedButtonOnce) {
+  auto parsed = ParseScript("key Down\nkey Return\npad South\nkey Enter\n", "k");
+  ASSERT_TRUE(parsed.errors.empty());
+  ScriptRunner r(parsed.steps, "k", hooks);
+  EXPECT_EQ(RunScript("", r), ScriptRunner::Status::Done) << r.failure();
+  EXPECT_EQ(clicks, 3);  // Down shows the focus on Start, then three presses
 }
 
 TEST_F(ScriptRun, FailedExpectationNamesTheLine) {

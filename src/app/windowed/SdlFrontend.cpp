@@ -22,6 +22,7 @@
 #include "platform/render/SdlInput.h"
 #include "platform/render/UiDrawer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/vehicle/CarCamera.h"
 #include "presentation/EngineSound.h"
 #include "presentation/RaceDashboard.h"
@@ -111,6 +112,10 @@ bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) ownsControllers_ = true;
   else Log::Warning("Game controllers are not available: {}", SDL_GetError());
   input_ = std::make_unique<SdlInput>(engine);
+  engine.System<UIEventSystem>().onUnhandledCancel = [&engine](UIEventSystem::CancelSource) {
+    Log::Info("Escape: quitting");
+    engine.RequestQuit();
+  };
   if (ownsControllers_) input_->OpenConnectedPads();
 
   auto& audio = engine.System<AudioSystem>();
@@ -152,9 +157,8 @@ void SdlFrontend::Act(Engine& engine, FrontendAction action) {
   switch (action) {
     case FrontendAction::None: break;
     case FrontendAction::Back:
-      // There is no menu to go back to yet: back leaves the game.
-      Log::Info("Escape: quitting");
-      engine.RequestQuit();
+      // The UI event system reads the same press from the engine's input: the screen's way
+      // back takes it, and where there is none it quits (onUnhandledCancel).
       break;
     case FrontendAction::Screenshot: screenshotPending_ = true; break;
     case FrontendAction::FrameOverlay: overlay_ = !overlay_; break;

@@ -11,7 +11,8 @@ constexpr const char* kKeyNames[] = {
     "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
     "Space", "Return", "Escape", "Backspace", "Tab", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Home", "End", "Delete"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Key::Count));
 constexpr float kDeadZone = 0.15f;
 }  // namespace
@@ -28,13 +29,22 @@ Key KeyFromName(std::string_view name) {
   if (n == "enter") return Key::Return;
   if (n == "esc") return Key::Escape;
   if (n == "shift") return Key::LeftShift;
+  if (n == "del") return Key::Delete;
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)
     if (lower(kKeyNames[i]) == n) return static_cast<Key>(i);
   return Key::Unknown;
 }
 
 void Input::SetKey(Key k, bool down) {
-  if (k != Key::Unknown) keys_[idx(k)].Set(down);
+  if (k == Key::Unknown) return;
+  if (down && !keys_[idx(k)].held) events_.push_back({k, false, {}});
+  keys_[idx(k)].Set(down);
+}
+void Input::PressKey(Key k, bool repeat) {
+  if (k != Key::Unknown) events_.push_back({k, repeat, {}});
+}
+void Input::TypeText(std::string utf8) {
+  if (!utf8.empty()) events_.push_back({Key::Unknown, false, std::move(utf8)});
 }
 void Input::SetPointer(glm::vec2 p) { pointerPos_ = p; }
 void Input::SetPointerButton(bool down) { pointer_.Set(down); }
@@ -46,6 +56,8 @@ void Input::EndFrame() {
   for (auto& b : pad_) b.down = b.up = false;
   pointer_.down = pointer_.up = false;
   pointerPrev_ = pointerPos_;
+  events_.clear();
+  scroll_ = glm::vec2(0.0f);
 }
 
 void Input::ReleaseAll() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brim {
 
@@ -16,6 +17,7 @@ enum class Key {
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   Space, Return, Escape, Backspace, Tab, LeftShift, RightShift, LeftCtrl, RightCtrl,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Home, End, Delete,
   Count
 };
 
@@ -27,6 +29,15 @@ enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Co
 
 const char* KeyName(Key k);
 Key KeyFromName(std::string_view name);  // "Space", "LeftShift", "A", "F12"; Unknown if none
+
+// One keyboard event of a frame: a key press (key set, text empty) or typed text (key
+// Unknown). Menus and text fields read these in order, so a press and a release inside one
+// frame still count, and held keys repeat at the system's rate.
+struct KeyboardEvent {
+  Key key = Key::Unknown;
+  bool repeat = false;  // the system's auto-repeat of a held key
+  std::string text;     // UTF-8
+};
 
 struct Touch {
   int fingerId = 0;
@@ -43,6 +54,13 @@ class Input {
   void SetPadConnected(bool on) { padConnected_ = on; }
   void SetPadButton(PadButton b, bool down);
   void SetPadAxis(PadAxis a, float v);
+  // A key press event without changing what is held: the system's auto-repeat of a held
+  // key, or a synthetic press. SetKey adds the press of a key going down by itself.
+  void PressKey(Key k, bool repeat = false);
+  // Text the player typed (already composed by the system's keyboard layout and IME).
+  void TypeText(std::string utf8);
+  // Mouse wheel travel in notches: +y away from the player (scroll up), +x to the right.
+  void AddScroll(glm::vec2 notches) { scroll_ += notches; }
   // Called by the engine after the frame: clears this-frame edges.
   void EndFrame();
   void ReleaseAll();
@@ -51,6 +69,9 @@ class Input {
   bool GetKey(Key k) const { return keys_[idx(k)].held; }
   bool GetKeyDown(Key k) const { return keys_[idx(k)].down; }
   bool GetKeyUp(Key k) const { return keys_[idx(k)].up; }
+  // This frame's key presses and typed text, in the order they came.
+  const std::vector<KeyboardEvent>& keyEvents() const { return events_; }
+  glm::vec2 scrollDelta() const { return scroll_; }
   // Pointer 0 is the mouse or the primary touch.
   bool GetMouseButton(int button = 0) const { return button == 0 && pointer_.held; }
   bool GetMouseButtonDown(int button = 0) const { return button == 0 && pointer_.down; }
@@ -61,6 +82,7 @@ class Input {
   bool padConnected() const { return padConnected_; }
   bool GetPadButton(PadButton b) const { return pad_[static_cast<int>(b)].held; }
   bool GetPadButtonDown(PadButton b) const { return pad_[static_cast<int>(b)].down; }
+  bool GetPadButtonUp(PadButton b) const { return pad_[static_cast<int>(b)].up; }
   float GetPadAxis(PadAxis a) const { return axes_[static_cast<int>(a)]; }
   // "Horizontal": left/right arrows, A/D, left stick X. "Vertical": up/down, W/S, stick Y.
   float GetAxis(std::string_view name) const;
@@ -81,6 +103,8 @@ class Input {
   Btn pointer_;
   glm::vec2 pointerPos_{0.0f};
   glm::vec2 pointerPrev_{0.0f};
+  std::vector<KeyboardEvent> events_;
+  glm::vec2 scroll_{0.0f};
   bool padConnected_ = false;
 };
 

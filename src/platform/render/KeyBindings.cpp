@@ -22,13 +22,16 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_LSHIFT, Key::LeftShift, A::None, "boost"},
     {SDL_SCANCODE_RSHIFT, Key::RightShift, A::None, "boost"},
     {SDL_SCANCODE_C, Key::C, A::Camera, "change camera"},
-    {SDL_SCANCODE_ESCAPE, Key::Escape, A::Back, "back (quits while there is no menu)"},
+    {SDL_SCANCODE_ESCAPE, Key::Escape, A::Back, "back (quits where the screen has no way back)"},
     {SDL_SCANCODE_F12, Key::F12, A::Screenshot, "screenshot"},
     {SDL_SCANCODE_F3, Key::F3, A::FrameOverlay, "frame-time overlay"},
     {SDL_SCANCODE_F11, Key::F11, A::Fullscreen, "fullscreen"},
-    {SDL_SCANCODE_RETURN, Key::Return, A::None, "confirm"},
+    {SDL_SCANCODE_RETURN, Key::Return, A::None, "press the focused button"},
     {SDL_SCANCODE_KP_ENTER, Key::Return, A::None, "confirm"},
-    {SDL_SCANCODE_BACKSPACE, Key::Backspace, A::None, "delete"},
+    {SDL_SCANCODE_BACKSPACE, Key::Backspace, A::None, "back, or delete while typing"},
+    {SDL_SCANCODE_DELETE, Key::Delete, A::None, "delete while typing"},
+    {SDL_SCANCODE_HOME, Key::Home, A::None, "start of the text"},
+    {SDL_SCANCODE_END, Key::End, A::None, "end of the text"},
     {SDL_SCANCODE_TAB, Key::Tab},
     {SDL_SCANCODE_LCTRL, Key::LeftCtrl},
     {SDL_SCANCODE_RCTRL, Key::RightCtrl},
@@ -48,7 +51,8 @@ constexpr KeyBinding kKeys[] = {
 };
 
 // The kit's pad defaults: A gas, X brake, B handbrake, Y boost, d-pad steering; triggers and
-// the left stick are analog.
+// the left stick are analog. In menus the UI event system reads the same buttons: A presses,
+// B goes back, d-pad and stick move the focus.
 constexpr PadBinding kPad[] = {
     {SDL_CONTROLLER_BUTTON_A, PadButton::South, A::None, "gas"},
     {SDL_CONTROLLER_BUTTON_B, PadButton::East, A::None, "handbrake"},
@@ -57,7 +61,7 @@ constexpr PadBinding kPad[] = {
     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightShoulder, A::Camera, "change camera"},
     {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
-    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back, A::Back, "back (quits while there is no menu)"},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back, A::Back, "back (quits where the screen has no way back)"},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft, A::None, "steer left"},

@@ -4,7 +4,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/ui/UIEventSystem.h"
 
 namespace brim {
 
@@ -54,8 +53,12 @@ FrontendAction SdlInput::Handle(const SDL_Event& ev) {
       break;
     case SDL_KEYDOWN: Key(ev.key, true); break;
     case SDL_KEYUP: Key(ev.key, false); break;
-    case SDL_TEXTINPUT:
-      if (auto* es = engine_.FindSystem<UIEventSystem>()) es->PushText(ev.text.text);
+    case SDL_TEXTINPUT: in.TypeText(ev.text.text); break;
+    case SDL_MOUSEWHEEL:
+      if (ev.wheel.which != SDL_TOUCH_MOUSEID) {
+        const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        in.AddScroll({static_cast<float>(ev.wheel.x) * flip, static_cast<float>(ev.wheel.y) * flip});
+      }
       break;
     // Touches arrive as finger events; SDL's mouse copies of them are skipped so a tap counts once.
     case SDL_MOUSEMOTION:
@@ -109,13 +112,11 @@ FrontendAction SdlInput::Handle(const SDL_Event& ev) {
 
 void SdlInput::Key(const SDL_KeyboardEvent& k, bool down) {
   const brim::Key key = KeyBindings::KeyFor(k.keysym.scancode);
-  if (down) {
-    // Editing keys repeat while held, like in any text box.
-    if (auto* es = engine_.FindSystem<UIEventSystem>()) {
-      if (key == Key::Backspace) es->PushBackspace();
-      if (key == Key::Return && !k.repeat) es->PushSubmit();
-    }
-    if (k.repeat) return;
+  // A held key repeats at the system's rate (editing keys, moving through a menu); what is
+  // held does not change.
+  if (down && k.repeat) {
+    engine_.input().PressKey(key, true);
+    return;
   }
   engine_.input().SetKey(key, down);
 }

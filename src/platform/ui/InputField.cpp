@@ -1,5 +1,7 @@
 #include "platform/ui/InputField.h"
 
+#include <algorithm>
+
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UIEventSystem.h"
 
@@ -52,6 +54,7 @@ void InputField::Awake() {
   // What the player types is shown as typed, tags and all.
   if (Text* t = textComponent.get()) t->richText = false;
   text_ = Truncate(std::move(text_), characterLimit);
+  caret_ = text_.size();
   Sync();
 }
 
@@ -69,6 +72,8 @@ void InputField::Sync() {
 }
 
 void InputField::Changed(bool notify) {
+  caret_ = std::min(caret_, text_.size());
+  while (caret_ > 0 && caret_ < text_.size() && IsContinuation(static_cast<unsigned char>(text_[caret_]))) --caret_;
   Sync();
   if (notify) onValueChanged.Invoke(text_);
 }
@@ -77,11 +82,13 @@ void InputField::SetText(std::string t) {
   t = Truncate(std::move(t), characterLimit);
   if (t == text_) return;
   text_ = std::move(t);
+  caret_ = text_.size();
   Changed(true);
 }
 
 void InputField::SetTextWithoutNotify(std::string t) {
   text_ = Truncate(std::move(t), characterLimit);
+  caret_ = text_.size();
   Changed(false);
 }
 
@@ -90,30 +97,72 @@ void InputField::TypeText(std::string_view s) {
   std::string add;
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) add += c;
-  std::string next = Truncate(text_ + add, characterLimit);
-  if (next == text_) return;
-  text_ = std::move(next);
+  // Over the limit, what is typed is cut, not what follows the caret.
+  if (characterLimit > 0) {
+    size_t room = static_cast<size_t>(characterLimit) - std::min(CountChars(text_), static_cast<size_t>(characterLimit));
+    add = Truncate(std::move(add), static_cast<int>(room));
+    if (room == 0) add.clear();
+  }
+  if (add.empty()) return;
+  text_.insert(caret_, add);
+  caret_ += add.size();
   Changed(true);
 }
 
 void InputField::Backspace() {
-  if (!IsInteractable() || text_.empty()) return;
-  size_t i = text_.size() - 1;
+  if (!IsInteractable() || caret_ == 0) return;
+  size_t i = caret_ - 1;
   while (i > 0 && IsContinuation(static_cast<unsigned char>(text_[i]))) --i;
-  text_.resize(i);
+  text_.erase(i, caret_ - i);
+  caret_ = i;
   Changed(true);
 }
 
-void InputField::Submit() {
+void InputField::Delete() {
+  if (!IsInteractable() || caret_ >= text_.size()) return;
+  size_t j = caret_ + 1;
+  while (j < text_.size() && IsContinuation(static_cast<unsigned char>(text_[j]))) ++j;
+  text_.erase(caret_, j - caret_);
+  Changed(true);
+}
+
+void InputField::MoveCaret(int characters) {
+  for (; characters < 0 && caret_ > 0; ++characters) {
+    --caret_;
+    while (caret_ > 0 && IsContinuation(static_cast<unsigned char>(text_[caret_]))) --caret_;
+  }
+  for (; characters > 0 && caret_ < text_.size(); --characters) {
+    ++caret_;
+    while (caret_ < text_.size() && IsContinuation(static_cast<unsigned char>(text_[caret_]))) ++caret_;
+  }
+}
+
+void InputField::BeginEdit() {
+  if (!focused_) original_ = text_;
+  focused_ = true;
+  caret_ = text_.size();
+}
+
+void InputField::CancelEdit() {
+  if (!focused_) return;
   focused_ = false;
-  if (auto* es = eventSystem(); es && es->selected() == this) es->SetSelected(nullptr);
+  if (original_ != text_) {
+    text_ = original_;
+    caret_ = text_.size();
+    Changed(true);
+  }
+}
+
+void InputField::Submit() {
+  // The field keeps the focus, so the keyboard goes on from here.
+  focused_ = false;
   onEndEdit.Invoke(text_);
 }
 
 void InputField::ActivateInputField() {
   if (!IsInteractable()) return;
-  if (auto* es = eventSystem()) es->SetSelected(this);
-  focused_ = true;
+  if (auto* es = eventSystem(); es && es->selected() != this) es->SetSelected(this);
+  if (IsInteractable()) BeginEdit();
 }
 
 void InputField::DeactivateInputField() {
@@ -124,7 +173,9 @@ void InputField::DeactivateInputField() {
     OnDeselect();
 }
 
-void InputField::OnSelect() { focused_ = IsInteractable(); }
+void InputField::OnSelect() {
+  if (IsInteractable()) BeginEdit();
+}
 
 void InputField::OnDeselect() {
   if (!focused_) return;

@@ -1,9 +1,12 @@
 #pragma once
-// Single-line text entry. A click focuses it; while focused it takes the text the app
-// queues on the event system (typing, backspace, enter). Enter, or focus moving elsewhere,
-// ends the edit and fires onEndEdit with the text. characterLimit counts characters
-// (UTF-8 code points); 0 means no limit. The text is mirrored into textComponent (drawn
-// without rich text), and placeholder is shown only while the text is empty.
+// Single-line text entry. A click (or Submit while it has the focus) starts the edit; while
+// editing it takes the typed text and editing keys the event system hands it: typing and
+// backspace / delete at the caret, left / right / home / end move the caret. Enter, or
+// focus moving elsewhere, ends the edit and fires onEndEdit with the text; Escape cancels
+// the edit: the text goes back to what it was when the edit began and onEndEdit does not
+// fire. characterLimit counts characters (UTF-8 code points); 0 means no limit. The text
+// is mirrored into textComponent (drawn without rich text), and placeholder is shown only
+// while the text is empty.
 #include <string>
 
 #include "platform/ui/Selectable.h"
@@ -35,8 +38,16 @@ class InputField : public Selectable {
   // not while it is non-interactable. Control characters are dropped.
   void TypeText(std::string_view utf8);
   void Backspace();
-  // Ends the edit: drops focus and fires onEndEdit.
+  void Delete();
+  // Caret moves by characters; the caret sits before byte caret() of text().
+  void MoveCaret(int characters);
+  void MoveCaretToStart() { caret_ = 0; }
+  void MoveCaretToEnd() { caret_ = text_.size(); }
+  size_t caret() const { return caret_; }
+  // Ends the edit and fires onEndEdit; the field keeps the focus.
   void Submit();
+  // Abandons the edit: restores the text from when it began, keeps the focus, no onEndEdit.
+  void CancelEdit();
 
   bool isFocused() const { return focused_; }
   void ActivateInputField();
@@ -50,7 +61,10 @@ class InputField : public Selectable {
  private:
   void Changed(bool notify);
   void Sync();
+  void BeginEdit();
   std::string text_;
+  std::string original_;  // the text when the edit began, for Escape
+  size_t caret_ = 0;      // byte offset, always on a character boundary
   bool focused_ = false;
 };
 

@@ -14,6 +14,7 @@ void ScrollRect::Describe(Fields& f) {
   f.Field("viewport", viewport);
   f.Field("horizontal", horizontal);
   f.Field("vertical", vertical);
+  f.Field("scrollSensitivity", scrollSensitivity);
   f.Field("onValueChanged", onValueChanged);
 }
 
@@ -99,13 +100,50 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     if (!Bounds(&view, &cont)) return;
     if (cont.size()[axis] - view.size()[axis] <= 0.001f) continue;
     c->anchoredPosition[axis] = target[axis];
-    // Clamp: the content's near edge may not pass the viewport's near edge, nor its far
-    // edge the viewport's far edge.
-    Bounds(&view, &cont);
-    float lo = view.max()[axis] - cont.size()[axis];
-    float hi = view.min()[axis];
-    float clamped = std::clamp(cont.min()[axis], lo, hi);
-    Shift(axis, clamped - cont.min()[axis]);
+    ClampAxis(axis);
+  }
+  if (normalizedPosition() != before) onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::ClampAxis(int axis) {
+  Rect view, cont;
+  if (!Bounds(&view, &cont) || cont.size()[axis] - view.size()[axis] <= 0.001f) return;
+  // The content's near edge may not pass the viewport's near edge, nor its far edge the
+  // viewport's far edge.
+  float lo = view.max()[axis] - cont.size()[axis];
+  float hi = view.min()[axis];
+  Shift(axis, std::clamp(cont.min()[axis], lo, hi) - cont.min()[axis]);
+}
+
+void ScrollRect::OnScroll(glm::vec2 notches) {
+  if (!isActiveAndEnabled() || !content) return;
+  // Canvas y runs down: turning the wheel away (towards the start) moves the content down.
+  glm::vec2 move{-notches.x, notches.y};
+  if (horizontal && !vertical && notches.x == 0.0f) move = {notches.y, 0.0f};
+  const glm::vec2 before = normalizedPosition();
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!(axis == 0 ? horizontal : vertical) || move[axis] == 0.0f) continue;
+    Shift(axis, move[axis] * scrollSensitivity);
+    ClampAxis(axis);
+  }
+  if (normalizedPosition() != before) onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::Reveal(const Rect& item) {
+  if (!isActiveAndEnabled()) return;
+  const glm::vec2 before = normalizedPosition();
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!(axis == 0 ? horizontal : vertical)) continue;
+    Rect view, cont;
+    if (!Bounds(&view, &cont)) return;
+    float shift = 0.0f;
+    if (item.max()[axis] > view.max()[axis]) shift = view.max()[axis] - item.max()[axis];
+    // An item larger than the view shows its start.
+    if (item.min()[axis] + shift < view.min()[axis]) shift = view.min()[axis] - item.min()[axis];
+    if (shift != 0.0f) {
+      Shift(axis, shift);
+      ClampAxis(axis);
+    }
   }
   if (normalizedPosition() != before) onValueChanged.Invoke(normalizedPosition());
 }

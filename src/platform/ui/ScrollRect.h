@@ -2,6 +2,9 @@
 // Scroll view: dragging moves `content` inside `viewport` (the scroll view's own rect when
 // not set) along the enabled axes, clamped so the content never leaves a gap at either end.
 // A disabled ScrollRect does not scroll.
+// The mouse wheel scrolls it by scrollSensitivity canvas units a notch (a list that only
+// scrolls sideways takes the wheel's up and down as left and right), and a focused item
+// inside it is scrolled into sight (Reveal).
 //
 // Normalized positions: horizontal 0 = content's left edge at the viewport's left, 1 = its
 // right edge at the viewport's right. Vertical 1 = top edges together (the start of a list),
@@ -23,6 +26,7 @@ class ScrollRect : public Component, public PointerHandler {
   Ref<RectTransform> viewport;
   bool horizontal = true;
   bool vertical = false;
+  float scrollSensitivity = 60.0f;
   EventOf<glm::vec2> onValueChanged;  // normalized position after a change
 
   void Describe(Fields& f) override;
@@ -35,6 +39,10 @@ class ScrollRect : public Component, public PointerHandler {
   glm::vec2 normalizedPosition() const { return {Normalized(0), Normalized(1)}; }
   // Stops a drag in progress, leaving the content where it is.
   void StopMovement() { dragging_ = false; }
+  // Wheel travel in notches (+y: wheel turned away from the player, towards the start).
+  void OnScroll(glm::vec2 notches);
+  // Scrolls the least distance that brings a rect (canvas units) inside the viewport.
+  void Reveal(const Rect& canvasRect);
 
   bool HandlesDrag() const override { return true; }
   void OnBeginDrag(const PointerEventData& e) override;
@@ -48,6 +56,8 @@ class ScrollRect : public Component, public PointerHandler {
   void SetNormalized(int axis, float v);
   // Moves the content by a canvas-unit offset on one axis.
   void Shift(int axis, float canvasDelta);
+  // Keeps the content from leaving a gap at either end of an axis.
+  void ClampAxis(int axis);
   bool PointerInContentParent(glm::vec2 screen, glm::vec2* out) const;
   bool dragging_ = false;
   glm::vec2 dragStartPointer_{0.0f};

@@ -111,4 +111,17 @@ void Slider::OnDrag(const PointerEventData& e) {
   if (IsInteractable()) SetFromPointer(e.position);
 }
 
+bool Slider::OnMove(MoveDirection d) {
+  if (!IsInteractable()) return false;
+  const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+  const bool alongAxis = horizontal == (d == MoveDirection::Left || d == MoveDirection::Right);
+  if (!alongAxis) return false;
+  // Screen right and up raise a slider that fills that way.
+  bool raise = d == MoveDirection::Right || d == MoveDirection::Up;
+  if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) raise = !raise;
+  const float step = whole_ ? 1.0f : (max_ - min_) * 0.1f;
+  SetValue(value_ + (raise ? step : -step));
+  return true;
+}
+
 }  // namespace brim

@@ -3,7 +3,8 @@
 // when wholeNumbers is set; onValueChanged fires only when the value actually changes.
 // Pressing or dragging along the slider's own rect sets the value at the pointer. When set,
 // fillRect's anchors span 0..value and handleRect's anchors sit at the value, along the
-// direction.
+// direction. While focused, the arrow keys along its direction step the value (by 1 with
+// wholeNumbers, else by a tenth of the range); the other two move the focus on.
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 
@@ -42,6 +43,7 @@ class Slider : public Selectable {
   bool UseDragThreshold() const override { return false; }
   void OnPointerDown(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
+  bool OnMove(MoveDirection d) override;
 
  private:
   float Clamp(float v) const;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/SceneFile.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CancelHandler.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -23,6 +24,7 @@ void UIComponents::Register() {
   ComponentRegistry::Register<Text>();
   ComponentRegistry::Register<UIImage>();
   ComponentRegistry::Register<Button>();
+  ComponentRegistry::Register<CancelHandler>();
   ComponentRegistry::Register<Toggle>();
   ComponentRegistry::Register<Slider>();
   ComponentRegistry::Register<InputField>();

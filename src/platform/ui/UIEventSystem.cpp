@@ -1,7 +1,9 @@
 #include "platform/ui/UIEventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/ui/CancelHandler.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 
 namespace brim {
@@ -90,23 +93,413 @@ void UIEventSystem::SetSelected(Selectable* s) {
   if (s && selected_.get() == s) s->OnSelect();
 }
 
-void UIEventSystem::PushText(std::string utf8) { text_.push_back({TextEvent::Kind::Text, std::move(utf8)}); }
-void UIEventSystem::PushBackspace() { text_.push_back({TextEvent::Kind::Backspace, {}}); }
-void UIEventSystem::PushSubmit() { text_.push_back({TextEvent::Kind::Submit, {}}); }
+void UIEventSystem::PushText(std::string utf8) { engine_.input().TypeText(std::move(utf8)); }
+void UIEventSystem::PushBackspace() { engine_.input().PressKey(Key::Backspace); }
+void UIEventSystem::PushSubmit() { engine_.input().PressKey(Key::Return); }
 
-void UIEventSystem::DeliverText() {
-  if (text_.empty()) return;
-  auto events = std::move(text_);
-  text_.clear();
-  for (auto& ev : events) {
-    auto* field = dynamic_cast<InputField*>(selected_.get());
-    if (!field || !field->isFocused()) continue;  // typing with nothing focused goes nowhere
-    switch (ev.kind) {
-      case TextEvent::Kind::Text: field->TypeText(ev.text); break;
-      case TextEvent::Kind::Backspace: field->Backspace(); break;
-      case TextEvent::Kind::Submit: field->Submit(); break;
+// --- focus ---
+
+// What the focus can reach this frame: available selectables and visible cancel handlers of
+// the active root canvases, in drawing order (bottom canvas first, parents before children).
+struct UIEventSystem::Scan {
+  struct Item {
+    Selectable* s;
+    Rect screen;
+    long order;
+  };
+  struct Handler {
+    CancelHandler* h;
+    int depth;
+    long order;
+  };
+  std::vector<Item> items;
+  std::vector<Handler> handlers;
+  CancelHandler* modal = nullptr;
+
+  static bool Within(const GameObject* o, const CancelHandler* scope) {
+    if (!scope) return true;
+    for (const GameObject* x = o; x; x = x->parent())
+      if (x == scope->gameObject()) return true;
+    return false;
+  }
+  const Item* Find(const Selectable* s) const {
+    for (const Item& i : items)
+      if (i.s == s) return &i;
+    return nullptr;
+  }
+  bool Available(const Selectable* s) const {
+    const Item* i = Find(s);
+    return i && Within(s->gameObject(), modal);
+  }
+  // Items the keys may focus: inside the modal, navigation not switched off.
+  std::vector<const Item*> Navigable() const {
+    std::vector<const Item*> out;
+    for (const Item& i : items)
+      if (i.s->navigationMode != NavigationMode::None && Within(i.s->gameObject(), modal)) out.push_back(&i);
+    return out;
+  }
+  CancelHandler* Target(bool fromPad) const {
+    const Handler* best = nullptr;
+    for (const Handler& h : handlers) {
+      if (!Within(h.h->gameObject(), modal) || (fromPad && !h.h->padCancels)) continue;
+      if (!best || h.depth >= best->depth) best = &h;  // later in drawing order wins a tie
+    }
+    return best ? best->h : nullptr;
+  }
+};
+
+namespace {
+
+// Fades below this count as hidden.
+constexpr float kHiddenAlpha = 0.01f;
+
+void ScanObject(GameObject* o, int depth, float alpha, bool blocks, Canvas* canvas, long& order,
+                std::vector<UIEventSystem::Scan::Item>& items, std::vector<UIEventSystem::Scan::Handler>& handlers) {
+  if (!o->activeInHierarchy() || o->destroyed()) return;
+  for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
+    if (g->enabled()) {
+      alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+      blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+    }
+  if (alpha < kHiddenAlpha || !blocks) return;
+  ++order;
+  for (auto& c : o->components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->IsInteractable()) {
+      const Rect r = RectTransform::FrameOf(o).Bounds();
+      if (r.w > 0.0f && r.h > 0.0f) {
+        const glm::vec2 a = canvas->CanvasToScreen(r.min()), b = canvas->CanvasToScreen(r.max());
+        items.push_back({s, Rect{a.x, a.y, b.x - a.x, b.y - a.y}, order});
+      }
+    } else if (auto* h = dynamic_cast<CancelHandler*>(c.get())) {
+      handlers.push_back({h, depth, order});
     }
   }
+  for (GameObject* ch : o->children()) ScanObject(ch, depth + 1, alpha, blocks, canvas, order, items, handlers);
+}
+
+glm::vec2 DirOf(MoveDirection d) {
+  switch (d) {
+    case MoveDirection::Up: return {0, -1};
+    case MoveDirection::Down: return {0, 1};
+    case MoveDirection::Left: return {-1, 0};
+    case MoveDirection::Right: return {1, 0};
+  }
+  return {0, 0};
+}
+
+// The middle of the rect's edge that faces `dir`.
+glm::vec2 EdgePoint(const Rect& r, glm::vec2 dir) { return r.center() + dir * glm::vec2(r.w, r.h) * 0.5f; }
+
+}  // namespace
+
+UIEventSystem::Scan UIEventSystem::ScanUi() const {
+  Scan s;
+  long order = 0;
+  std::vector<Canvas*> cs = Canvases();  // topmost first
+  for (auto it = cs.rbegin(); it != cs.rend(); ++it)
+    ScanObject((*it)->gameObject(), 0, 1.0f, true, *it, order, s.items, s.handlers);
+  for (const Scan::Handler& h : s.handlers)
+    if (h.h->modal) s.modal = h.h;  // the last one is drawn on top
+  return s;
+}
+
+std::vector<Selectable*> UIEventSystem::NavigableSelectables() const {
+  Scan s = ScanUi();
+  std::vector<Selectable*> out;
+  for (const Scan::Item* i : s.Navigable()) out.push_back(i->s);
+  return out;
+}
+
+CancelHandler* UIEventSystem::CancelTarget(bool fromPad) const { return ScanUi().Target(fromPad); }
+CancelHandler* UIEventSystem::ActiveModal() const { return ScanUi().modal; }
+
+Selectable* UIEventSystem::focusShown() const {
+  Selectable* s = selected_.get();
+  if (!keyboardMode_ || !s || s->navigationMode == NavigationMode::None || !s->isActiveAndEnabled()) return nullptr;
+  return s;
+}
+
+Selectable* UIEventSystem::FindNeighbour(Selectable* from, MoveDirection d) const {
+  if (!from || from->navigationMode == NavigationMode::None) return nullptr;
+  Scan s = ScanUi();
+  if (Selectable* e = from->explicitNeighbour(d); e && e != from && e->navigationMode != NavigationMode::None &&
+                                                   s.Available(e))
+    return e;
+  const NavigationMode mode = from->navigationMode;
+  const bool vertical = d == MoveDirection::Up || d == MoveDirection::Down;
+  if (mode == NavigationMode::Explicit || (mode == NavigationMode::Horizontal && vertical) ||
+      (mode == NavigationMode::Vertical && !vertical))
+    return nullptr;
+  const Scan::Item* me = s.Find(from);
+  if (!me) return nullptr;
+  const glm::vec2 dir = DirOf(d);
+  const glm::vec2 origin = EdgePoint(me->screen, dir);
+  // Ahead of the facing edge; the cost is the distance ahead plus twice the sideways gap
+  // (zero while the rects overlap sideways), so the same row or column wins over a
+  // nearer diagonal.
+  const int side = (d == MoveDirection::Up || d == MoveDirection::Down) ? 0 : 1;
+  Selectable* best = nullptr;
+  float bestCost = 0.0f;
+  for (const Scan::Item* c : s.Navigable()) {
+    if (c->s == from) continue;
+    const float ahead = glm::dot(dir, c->screen.center() - origin);
+    if (ahead <= 0.0f) continue;
+    const float lo = c->screen.min()[side], hi = c->screen.max()[side];
+    const float gap = std::max({0.0f, lo - origin[side], origin[side] - hi});
+    const float cost = ahead + 2.0f * gap;
+    if (!best || cost < bestCost) {
+      bestCost = cost;
+      best = c->s;
+    }
+  }
+  return best;
+}
+
+Selectable* UIEventSystem::FirstSelectable() const {
+  Scan s = ScanUi();
+  std::vector<const Scan::Item*> nav = s.Navigable();
+  if (nav.empty()) return nullptr;
+  // The current screen (the subtree of the handler Cancel would reach) first.
+  if (CancelHandler* screen = s.Target(false)) {
+    std::vector<const Scan::Item*> inScreen;
+    for (const Scan::Item* i : nav)
+      if (Scan::Within(i->s->gameObject(), screen)) inScreen.push_back(i);
+    if (!inScreen.empty()) nav = std::move(inScreen);
+  }
+  for (const Scan::Item* i : nav)
+    if (i->s->firstSelected) return i->s;
+  // Reading order: the top row, then the left.
+  const Scan::Item* best = nav.front();
+  for (const Scan::Item* i : nav) {
+    const float dy = i->screen.y - best->screen.y;
+    const float rowTolerance = 0.5f * std::min(i->screen.h, best->screen.h);
+    if (dy < -rowTolerance || (std::fabs(dy) <= rowTolerance && i->screen.x < best->screen.x)) best = i;
+  }
+  return best->s;
+}
+
+void UIEventSystem::Focus(Selectable* s) {
+  SetSelected(s);
+  if (!s || selected_.get() != s) return;
+  // An item of a scroll view scrolls into sight.
+  for (GameObject* o = s->gameObject()->parent(); o; o = o->parent())
+    if (auto* sr = o->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled() && sr->content) {
+      bool inside = false;
+      for (GameObject* x = s->gameObject(); x && !inside; x = x->parent()) inside = x == sr->content->gameObject();
+      if (inside) {
+        sr->Reveal(RectTransform::FrameOf(s->gameObject()).Bounds());
+        break;
+      }
+    }
+}
+
+void UIEventSystem::Land(const Scan&) { Focus(FirstSelectable()); }
+
+bool UIEventSystem::Move(MoveDirection d) {
+  keyboardMode_ = true;
+  Scan s = ScanUi();
+  Selectable* cur = selected_.get();
+  if (!cur || !s.Available(cur) || cur->navigationMode == NavigationMode::None) {
+    Land(s);
+    return selected_.get() != nullptr;
+  }
+  if (cur->OnMove(d)) return true;
+  Selectable* next = FindNeighbour(cur, d);
+  if (!next) return false;
+  Focus(next);
+  return true;
+}
+
+bool UIEventSystem::Submit() {
+  keyboardMode_ = true;
+  Selectable* s = selected_.get();
+  if (!s || s->navigationMode == NavigationMode::None || !ScanUi().Available(s)) {
+    // The first press only shows where the focus is.
+    Land(ScanUi());
+    return false;
+  }
+  if (auto* field = dynamic_cast<InputField*>(s)) {
+    if (field->isFocused()) field->Submit();
+    else field->ActivateInputField();
+    return true;
+  }
+  // A click, as a tap would deliver it.
+  PointerEventData e;
+  if (auto* rt = s->gameObject()->GetComponent<RectTransform>(); rt) e.position = e.pressPosition = rt->screenRect().center();
+  if (s->IsInteractable()) {
+    lastClicked_ = s->gameObject();
+    ++clickCount_;
+  }
+  static_cast<PointerHandler*>(s)->OnPointerClick(e);
+  return true;
+}
+
+CancelHandler* UIEventSystem::Cancel(CancelSource from) {
+  if (from != CancelSource::PadBack) keyboardMode_ = true;
+  const bool pad = from == CancelSource::Pad || from == CancelSource::PadBack;
+  CancelHandler* h = ScanUi().Target(pad);
+  if (h) {
+    h->Cancel();
+    return h;
+  }
+  if ((from == CancelSource::Escape || from == CancelSource::PadBack) && onUnhandledCancel) onUnhandledCancel(from);
+  return nullptr;
+}
+
+// An editing key for the field being edited; false when the key is not one.
+bool UIEventSystem::EditKey(const KeyboardEvent& ev) {
+  auto* field = dynamic_cast<InputField*>(selected_.get());
+  if (!field || !field->isFocused()) return false;
+  if (!ev.text.empty()) {
+    field->TypeText(ev.text);
+    return true;
+  }
+  switch (ev.key) {
+    case Key::Left: field->MoveCaret(-1); return true;
+    case Key::Right: field->MoveCaret(1); return true;
+    case Key::Home: field->MoveCaretToStart(); return true;
+    case Key::End: field->MoveCaretToEnd(); return true;
+    case Key::Backspace: field->Backspace(); return true;
+    case Key::Delete: field->Delete(); return true;
+    case Key::Return:
+      if (!ev.repeat) field->Submit();
+      return true;
+    case Key::Escape:
+      if (!ev.repeat) field->CancelEdit();
+      return true;
+    case Key::Up:
+    case Key::Down:
+      field->Submit();  // leaving the field ends the edit, then the focus moves on
+      return false;
+    default:
+      return true;  // letters and Space arrive as text
+  }
+}
+
+void UIEventSystem::KeyEvents() {
+  const std::vector<KeyboardEvent> events = engine_.input().keyEvents();  // handlers may feed more
+  for (const KeyboardEvent& ev : events) {
+    if (EditKey(ev)) continue;
+    if (!ev.text.empty()) continue;  // typing with no field being edited goes nowhere
+    switch (ev.key) {
+      case Key::Up: Move(MoveDirection::Up); break;
+      case Key::Down: Move(MoveDirection::Down); break;
+      case Key::Left: Move(MoveDirection::Left); break;
+      case Key::Right: Move(MoveDirection::Right); break;
+      case Key::Return:
+      case Key::Space:
+        if (!ev.repeat) Submit();  // a held key presses once
+        break;
+      case Key::Escape:
+        if (!ev.repeat) Cancel(CancelSource::Escape);
+        break;
+      case Key::Backspace:
+        if (!ev.repeat) Cancel(CancelSource::Backspace);
+        break;
+      default: break;
+    }
+  }
+}
+
+void UIEventSystem::PadInput() {
+  Input& in = engine_.input();
+  if (!in.padConnected()) {
+    for (Repeat& r : repeat_) r.held = false;
+    return;
+  }
+  if (in.GetPadButtonDown(PadButton::South)) {
+    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->Submit();
+    else Submit();
+  }
+  if (in.GetPadButtonDown(PadButton::East)) {
+    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->CancelEdit();
+    else Cancel(CancelSource::Pad);
+  }
+  if (in.GetPadButtonDown(PadButton::Back)) Cancel(CancelSource::PadBack);
+  const float x = in.GetPadAxis(PadAxis::LeftX), y = in.GetPadAxis(PadAxis::LeftY);
+  const bool held[4] = {
+      in.GetPadButton(PadButton::DpadUp) || y < -stickThreshold,
+      in.GetPadButton(PadButton::DpadDown) || y > stickThreshold,
+      in.GetPadButton(PadButton::DpadLeft) || x < -stickThreshold,
+      in.GetPadButton(PadButton::DpadRight) || x > stickThreshold,
+  };
+  const double now = engine_.time().unscaledTime;
+  for (int i = 0; i < 4; ++i) {
+    Repeat& r = repeat_[i];
+    if (!held[i]) {
+      r.held = false;
+      continue;
+    }
+    if (!r.held) {
+      r.held = true;
+      r.next = now + repeatDelay;
+    } else if (now + 1e-6 >= r.next) {
+      r.next += repeatInterval;
+    } else {
+      continue;
+    }
+    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->Submit();
+    Move(static_cast<MoveDirection>(i));
+  }
+}
+
+void UIEventSystem::Wheel() {
+  const glm::vec2 notches = engine_.input().scrollDelta();
+  if (notches == glm::vec2(0.0f)) return;
+  for (GameObject* o = HitTest(engine_.input().mousePosition()); o; o = o->parent())
+    if (auto* sr = o->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled()) {
+      sr->OnScroll(notches);
+      return;
+    }
+}
+
+void UIEventSystem::Hover() {
+  const glm::vec2 pos = engine_.input().mousePosition();
+  const bool moved = pos != lastHoverPos_;
+  lastHoverPos_ = pos;
+  auto* now = dynamic_cast<Selectable*>(FindHandler(HitTest(pos), false));
+  Selectable* was = hovered_.get();
+  if (now != was) {
+    if (was) was->pointerInside_ = false;
+    hovered_ = now;
+    if (now) now->pointerInside_ = true;
+  }
+  // Only a moving pointer takes the focus: a screen sliding under a resting mouse does not
+  // steal it from the keys. A press in progress and a field being edited keep it.
+  if (!moved || !now || now == selected_.get() || pointerActive_) return;
+  if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) return;
+  if (now->navigationMode == NavigationMode::None || !now->IsInteractable()) return;
+  Focus(now);
+}
+
+void UIEventSystem::KeepFocus() {
+  Selectable* sel = selected_.get();
+  if (!sel && !keyboardMode_ && !modal_ && !screen_) return;  // nothing to look after
+  Scan s = ScanUi();
+  CancelHandler* screen = s.Target(false);
+  const bool modalOpened = s.modal && s.modal != modal_.get();
+  const bool modalClosed = !s.modal && modal_;
+  if (modalOpened) beforeModal_ = sel;
+  modal_ = s.modal;
+  const bool screenChanged = screen != screen_.get();
+  screen_ = screen;
+  if (sel && !s.Available(sel)) {
+    // A field hidden mid-edit ends its edit in its own OnDisable.
+    SetSelected(nullptr);
+    sel = nullptr;
+  }
+  if (!keyboardMode_) return;
+  if (modalClosed) {
+    if (Selectable* back = beforeModal_.get(); back && s.Available(back)) {
+      beforeModal_.reset();
+      Focus(back);
+      return;
+    }
+    beforeModal_.reset();
+  }
+  const bool outsideScreen = sel && screen && !Scan::Within(sel->gameObject(), screen);
+  if (!sel || (screenChanged && outsideScreen) || modalOpened) Land(s);
 }
 
 PointerEventData UIEventSystem::EventAt(glm::vec2 pos) {
@@ -118,13 +511,21 @@ PointerEventData UIEventSystem::EventAt(glm::vec2 pos) {
 }
 
 void UIEventSystem::EarlyUpdate() {
-  DeliverText();
+  KeyEvents();
+  PadInput();
+  Wheel();
   Input& in = engine_.input();
   glm::vec2 pos = in.mousePosition();
-  if (in.GetMouseButtonDown()) PointerDown(pos);
-  if (!pointerActive_) return;
-  PointerMove(pos);
-  if (in.GetMouseButtonUp() || !in.GetMouseButton()) PointerUp(pos);
+  if (in.GetMouseButtonDown()) {
+    keyboardMode_ = false;  // a pointer user needs no focus frame
+    PointerDown(pos);
+  }
+  if (pointerActive_) {
+    PointerMove(pos);
+    if (in.GetMouseButtonUp() || !in.GetMouseButton()) PointerUp(pos);
+  }
+  Hover();
+  KeepFocus();
 }
 
 void UIEventSystem::PointerDown(glm::vec2 pos) {

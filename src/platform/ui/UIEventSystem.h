@@ -1,6 +1,6 @@
 #pragma once
-// Turns pointer input into widget events, once a frame before physics (engine system:
-// engine.System<UIEventSystem>(); a canvas creates it when it is enabled).
+// Turns pointer, keyboard and gamepad input into widget events, once a frame before physics
+// (engine system: engine.System<UIEventSystem>(); a canvas creates it when it is enabled).
 //
 // Hit testing: root canvases from the highest sortingOrder down; inside a canvas, later
 // siblings are above earlier ones and children above their parent. The topmost graphic with
@@ -8,21 +8,41 @@
 // subtrees under an opacity group that does not block raycasts, and parts clipped by a
 // RectMask2D are never hit. Positions are screen pixels, origin top-left, y down.
 //
-// The engine's input has no text events: the app queues typed text, backspace and enter
-// here, and they go to the focused input field.
+// Focus (selection) and the keys, read from the engine's Input each frame:
+// - Arrow keys, d-pad and left stick move the focus between available selectables (see
+//   Selectable for neighbours and availability); a focused slider steps its value instead.
+//   The d-pad and stick repeat after repeatDelay, every repeatInterval (real time).
+// - Enter, Space and pad A submit: a click on the focused widget by the same path a tap
+//   takes (an input field starts editing instead). Key auto-repeats do not submit again.
+// - Escape, Backspace and pad B cancel: see CancelHandler for where it goes. Nothing to take
+//   it: onUnhandledCancel (Escape and pad Back only; the app quits on it).
+// - While an input field is being edited it takes typed text and its editing keys (left,
+//   right, home, end, backspace, delete, Enter ends the edit, Escape cancels it); up and
+//   down end the edit and move on.
+// - The first move, submit or cancel key shows the focus (focusVisible); a pointer press
+//   hides it again. While it is shown, focus lands on the screen's first widget whenever
+//   nothing has it, the focused widget disappears, a new screen (the innermost cancel
+//   handler) appears, or a modal opens; closing the modal gives it back where it was.
+//   While it is hidden, a widget that disappears simply loses the focus.
+// - Moving the pointer over a button highlights it and moves the focus there; the wheel
+//   scrolls the scroll view under the pointer. A focused item of a scroll view is scrolled
+//   into sight.
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/Selectable.h"
 
 namespace brim {
 
 class Canvas;
+class CancelHandler;
 class Graphic;
-class Selectable;
 
 class UIEventSystem : public EngineSystem {
  public:
@@ -41,14 +61,43 @@ class UIEventSystem : public EngineSystem {
   // deselects the previous one.
   Selectable* selected() const { return selected_.get(); }
   void SetSelected(Selectable* s);
+  // Whether the focus is drawn (keys or pad in use) and the widget that shows it.
+  bool focusVisible() const { return keyboardMode_; }
+  Selectable* focusShown() const;
+  Selectable* hovered() const { return hovered_.get(); }
 
-  // --- text input, fed by the app ---
+  // --- what the keys do, callable directly (automation, tests) ---
+  // Moves the focus; with nothing focused, lands on the first widget. Returns whether the
+  // focus moved or the focused widget used the move.
+  bool Move(MoveDirection d);
+  // Presses the focused widget. Returns whether a widget took it.
+  bool Submit();
+  enum class CancelSource { Escape, Backspace, Pad, PadBack };
+  // Delivers Cancel; returns the handler that took it, or null.
+  CancelHandler* Cancel(CancelSource from = CancelSource::Escape);
+  std::function<void(CancelSource)> onUnhandledCancel;
+
+  // Where the focus goes from `from` in direction `d` (null: nowhere), and where it lands
+  // when a screen appears.
+  Selectable* FindNeighbour(Selectable* from, MoveDirection d) const;
+  Selectable* FirstSelectable() const;
+  // The widgets the focus can reach now, in drawing order.
+  std::vector<Selectable*> NavigableSelectables() const;
+  // The handler Cancel would go to now, and the topmost open modal.
+  CancelHandler* CancelTarget(bool fromPad = false) const;
+  CancelHandler* ActiveModal() const;
+
+  // --- text input (the engine's Input carries it; these feed it) ---
   void PushText(std::string utf8);
   void PushBackspace();
   void PushSubmit();
 
   // Pointer travel (screen pixels) before a press turns into a drag.
   float dragThreshold = 10.0f;
+  float repeatDelay = 0.4f;
+  float repeatInterval = 0.12f;
+  // Stick deflection that counts as a direction press.
+  float stickThreshold = 0.5f;
   bool dragging() const { return dragging_; }
   // The last object whose handler took a click, and how many clicks were delivered.
   GameObject* lastClicked() const { return lastClicked_.get(); }
@@ -57,12 +106,19 @@ class UIEventSystem : public EngineSystem {
   void RegisterCanvas(Canvas* c);
   void UnregisterCanvas(Canvas* c);
 
+  // What the focus can reach this frame (built on demand; internal).
+  struct Scan;
+
  private:
-  struct TextEvent {
-    enum class Kind { Text, Backspace, Submit } kind;
-    std::string text;
-  };
-  void DeliverText();
+  Scan ScanUi() const;
+  void KeyEvents();
+  void PadInput();
+  void Wheel();
+  void Hover();
+  void KeepFocus();
+  void Land(const Scan& s);
+  void Focus(Selectable* s);
+  bool EditKey(const KeyboardEvent& ev);
   void PointerDown(glm::vec2 pos);
   void PointerMove(glm::vec2 pos);
   void PointerUp(glm::vec2 pos);
@@ -74,7 +130,17 @@ class UIEventSystem : public EngineSystem {
   std::vector<Ref<Canvas>> canvases_;
   long nextCanvasOrder_ = 0;
   Ref<Selectable> selected_;
-  std::vector<TextEvent> text_;
+  Ref<Selectable> hovered_;
+  bool keyboardMode_ = false;
+  Ref<CancelHandler> screen_;
+  Ref<CancelHandler> modal_;
+  Ref<Selectable> beforeModal_;
+  glm::vec2 lastHoverPos_{-1.0f};
+  struct Repeat {
+    bool held = false;
+    double next = 0.0;
+  };
+  Repeat repeat_[4];
 
   bool pointerActive_ = false;  // a press that began this system's tracking
   Ref<Component> press_;

@@ -284,6 +284,27 @@ TEST_F(InputMappingTest, TypingGoesToTheFocusedField) {
   EXPECT_FALSE(field->isFocused());
 }
 
+TEST_F(InputMappingTest, KeyRepeatsAndTheWheelReachTheEngine) {
+  input.Handle(KeyEvent(SDL_SCANCODE_DOWN, true));
+  input.Handle(KeyEvent(SDL_SCANCODE_DOWN, true, /*repeat=*/true));
+  input.Handle(KeyEvent(SDL_SCANCODE_HOME, true));
+  ASSERT_EQ(in().keyEvents().size(), 3u);
+  EXPECT_FALSE(in().keyEvents()[0].repeat);
+  EXPECT_TRUE(in().keyEvents()[1].repeat);
+  EXPECT_EQ(in().keyEvents()[2].key, Key::Home);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  input.Handle(wheel);
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling reports it the other way
+  wheel.wheel.y = 1;
+  input.Handle(wheel);
+  EXPECT_EQ(in().scrollDelta(), glm::vec2(0, 1));
+  w.Frames(1);
+  EXPECT_TRUE(in().keyEvents().empty());
+  EXPECT_EQ(in().scrollDelta(), glm::vec2(0));
+}
+
 class FocusProbe : public Component {
  public:
   std::vector<bool> seen;

@@ -183,8 +183,9 @@ TEST_F(HitTest, PressedStateTintsTheTargetGraphic) {
   Down({50, 50});
   EXPECT_EQ(b->state(), Selectable::State::Pressed);
   EXPECT_EQ(img->drawColor(), (Color{0.5f, 0.5f, 0.5f, 1}));
-  MoveTo({500, 500});  // held but off the button: shown normal again
-  EXPECT_EQ(b->state(), Selectable::State::Normal);
+  MoveTo({500, 500});  // held but off the button: no longer pressed, still focused
+  EXPECT_EQ(b->state(), Selectable::State::Selected);
+  EXPECT_EQ(img->drawColor(), (Color{1, 1, 1, 1}));
   Up({500, 500});
   b->interactable = false;
   EXPECT_EQ(img->drawColor(), b->disabledColor);
