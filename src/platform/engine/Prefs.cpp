@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -62,6 +63,96 @@ std::string Timestamp() {
   return buf;
 }
 
+// Reads one row as its stored type. Empty (with `why`) when the value cannot be read as it.
+std::optional<Prefs::Value> ReadRow(sqlite3_stmt* r, const std::string& key, std::string& why) {
+  if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) {
+    why = fmt::format("row '{}' has no integer type", key);
+    return std::nullopt;
+  }
+  sqlite3_int64 type = sqlite3_column_int64(r, 1);
+  int vt = sqlite3_column_type(r, 2);
+  if (type == kInt && vt == SQLITE_INTEGER) {
+    sqlite3_int64 v = sqlite3_column_int64(r, 2);
+    if (v < INT_MIN || v > INT_MAX) {
+      why = fmt::format("row '{}' holds an int out of range", key);
+      return std::nullopt;
+    }
+    return Prefs::Value(static_cast<int>(v));
+  }
+  if (type == kFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER))
+    return Prefs::Value(static_cast<float>(sqlite3_column_double(r, 2)));
+  // SQLite stores NaN as NULL; reading it back as NaN keeps such a profile loadable.
+  if (type == kFloat && vt == SQLITE_NULL) return Prefs::Value(std::numeric_limits<float>::quiet_NaN());
+  if (type == kString && vt == SQLITE_TEXT) return Prefs::Value(ColumnText(r, 2));
+  why = fmt::format("row '{}' has type {} with a value that does not match it", key, type);
+  return std::nullopt;
+}
+
+// Every row of `db` that can still be read as its type, by a plain scan of the table (the
+// key index may be the damaged part). Stops quietly at the first page that cannot be read.
+// The page size from the file header (bytes 16-17, big-endian; 1 stands for 65536).
+uintmax_t HeaderPageSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[18] = {};
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return 0;
+  uintmax_t ps = (uintmax_t{b[16]} << 8) | b[17];
+  return ps == 1 ? 65536 : ps;
+}
+
+std::map<std::string, Prefs::Value, std::less<>> Salvage(const std::string& path) {
+  std::map<std::string, Prefs::Value, std::less<>> out;
+  // A partial last page would be read with zeros for its missing bytes, giving rows wrong
+  // values: read a copy cut back to whole pages, so that page is refused instead.
+  std::string source = path;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  const uintmax_t ps = HeaderPageSize(path);
+  if (!ec && ps >= 512 && size > ps && size % ps != 0) {
+    source = path + ".salvage";
+    fs::copy_file(path, source, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::resize_file(source, size - size % ps, ec);
+    if (!ec) {
+      // The header's page count must match, or SQLite refuses the schema page too.
+      const uint32_t pages = static_cast<uint32_t>((size - size % ps) / ps);
+      const unsigned char be[4] = {static_cast<unsigned char>(pages >> 24), static_cast<unsigned char>(pages >> 16),
+                                   static_cast<unsigned char>(pages >> 8), static_cast<unsigned char>(pages)};
+      std::fstream f(source, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(28);
+      f.write(reinterpret_cast<const char*>(be), 4);
+      if (!f) ec = std::make_error_code(std::errc::io_error);
+    }
+    if (ec) {
+      fs::remove(source, ec);
+      return out;
+    }
+  }
+  struct Cleanup {
+    std::string copy;
+    ~Cleanup() {
+      std::error_code e;
+      if (!copy.empty()) fs::remove(copy, e);
+    }
+  } cleanup{source == path ? std::string() : source};
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return out;
+  }
+  // Forwards and then backwards through the table: a page that cannot be read ends a scan,
+  // and the rows beyond it are reached from the other end.
+  for (const char* sql : {"SELECT key, type, value FROM prefs NOT INDEXED ORDER BY rowid",
+                          "SELECT key, type, value FROM prefs NOT INDEXED ORDER BY rowid DESC"}) {
+    Stmt s = Prepare(db, sql);
+    if (!s) break;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+      if (sqlite3_column_type(s.get(), 0) != SQLITE_TEXT) continue;
+      std::string key = ColumnText(s.get(), 0), why;
+      if (auto v = ReadRow(s.get(), key, why)) out.insert_or_assign(std::move(key), std::move(*v));
+    }
+  }
+  sqlite3_close_v2(db);
+  return out;
+}
 }  // namespace
 
 Prefs::Prefs() : memoryOnly_(true) {}
@@ -115,14 +206,18 @@ void Prefs::Open() {
                path_, why, moveWhy);
     return;
   }
-  Log::Error("Preferences file {} cannot be read ({}); moved it to {} and started a fresh profile", path_,
-             why, movedAside_);
+  auto kept = Salvage(movedAside_);
+  Log::Error("Preferences file {} cannot be read ({}); moved it to {} and started a fresh profile with the {} "
+             "keys that could still be read",
+             path_, why, movedAside_, kept.size());
 
   std::string freshWhy;
   if (TryOpen(freshWhy) != OpenOutcome::Ok) {
     Log::Error("Cannot create a fresh preferences file {} ({}); preferences will not be saved this session",
                path_, freshWhy);
   }
+  for (auto& [key, value] : kept) Put(key, value);
+  if (db_ && !kept.empty()) Save();
 }
 
 Prefs::OpenOutcome Prefs::TryOpen(std::string& why) {
@@ -143,7 +238,9 @@ Prefs::OpenOutcome Prefs::TryOpen(std::string& why) {
 
   // Opening is lazy: this is the first read of the file, so it also catches "not a database".
   {
-    Stmt check = Prepare(db_, "PRAGMA quick_check");
+    // The full check: quick_check does not compare the key index with the table, and a
+    // broken index makes later writes go astray. The profile is small.
+    Stmt check = Prepare(db_, "PRAGMA integrity_check(1)");
     if (!check) {
       rc = sqlite3_extended_errcode(db_);
       return fail(IsBusy(rc) ? OpenOutcome::InUse : OpenOutcome::Failed);
@@ -155,6 +252,22 @@ Prefs::OpenOutcome Prefs::TryOpen(std::string& why) {
       CloseDb();
       why = "integrity check: " + verdict;
       return OpenOutcome::Failed;
+    }
+  }
+  {
+    // A file cut short reads its missing bytes as zeros, which the check may take as valid.
+    Stmt ps = Prepare(db_, "PRAGMA page_size");
+    Stmt pc = Prepare(db_, "PRAGMA page_count");
+    if (ps && pc && sqlite3_step(ps.get()) == SQLITE_ROW && sqlite3_step(pc.get()) == SQLITE_ROW) {
+      const auto pageSize = static_cast<uintmax_t>(sqlite3_column_int64(ps.get(), 0));
+      const auto want = pageSize * static_cast<uintmax_t>(sqlite3_column_int64(pc.get(), 0));
+      std::error_code ec;
+      const uintmax_t have = fs::file_size(path_, ec);
+      if (!ec && pageSize > 0 && (have < want || have % pageSize != 0)) {
+        CloseDb();
+        why = fmt::format("file is cut short ({} bytes, pages of {})", have, pageSize);
+        return OpenOutcome::Failed;
+      }
     }
   }
 
@@ -200,6 +313,7 @@ Prefs::OpenOutcome Prefs::TryOpen(std::string& why) {
   return OpenOutcome::Ok;
 }
 
+
 bool Prefs::LoadAll(std::string& why) {
   Stmt s = Prepare(db_, "SELECT key, type, value FROM prefs");
   if (!s) {
@@ -211,34 +325,13 @@ bool Prefs::LoadAll(std::string& why) {
   while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
     sqlite3_stmt* r = s.get();
     if (sqlite3_column_type(r, 0) != SQLITE_TEXT) {
-      why = "a row has no text key";
-      return false;
+      Log::Warning("Preferences file {}: a row has no text key; it is ignored", path_);
+      continue;
     }
-    std::string key = ColumnText(r, 0);
-    if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) {
-      why = fmt::format("row '{}' has no integer type", key);
-      return false;
-    }
-    sqlite3_int64 type = sqlite3_column_int64(r, 1);
-    int vt = sqlite3_column_type(r, 2);
-    if (type == kInt && vt == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(r, 2);
-      if (v < INT_MIN || v > INT_MAX) {
-        why = fmt::format("row '{}' holds an int out of range", key);
-        return false;
-      }
-      loaded.emplace(std::move(key), static_cast<int>(v));
-    } else if (type == kFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
-      loaded.emplace(std::move(key), static_cast<float>(sqlite3_column_double(r, 2)));
-    } else if (type == kFloat && vt == SQLITE_NULL) {
-      // SQLite stores NaN as NULL; reading it back as NaN keeps such a profile loadable.
-      loaded.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
-    } else if (type == kString && vt == SQLITE_TEXT) {
-      loaded.emplace(std::move(key), ColumnText(r, 2));
-    } else {
-      why = fmt::format("row '{}' has type {} with a value that does not match it", key, type);
-      return false;
-    }
+    std::string key = ColumnText(r, 0), rowWhy;
+    // One unreadable value must not cost the rest of the profile: it reads as its default.
+    if (auto v = ReadRow(r, key, rowWhy)) loaded.emplace(std::move(key), std::move(*v));
+    else Log::Warning("Preferences file {}: {}; '{}' reads as its default", path_, rowWhy, key);
   }
   if (rc != SQLITE_DONE) {
     why = sqlite3_errmsg(db_);

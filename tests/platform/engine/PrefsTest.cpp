@@ -293,30 +293,6 @@ TEST_F(PrefsFileTest, DamagedFileIsMovedAsideAndAFreshProfileStarts) {
        [](const std::string& p) { WriteBytes(p, std::string(4096, '\x5a') + "not a database"); }},
       {"short garbage", [](const std::string& p) { WriteBytes(p, "garbage"); }},
       {"table of the wrong shape", [](const std::string& p) { MakeDb(p, "CREATE TABLE prefs(a, b);"); }},
-      {"row of unknown type",
-       [](const std::string& p) {
-         MakeDb(p,
-                "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
-                "INSERT INTO prefs VALUES('ok', 0, 1), ('bad', 9, 1);");
-       }},
-      {"int row holding text",
-       [](const std::string& p) {
-         MakeDb(p,
-                "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
-                "INSERT INTO prefs VALUES('coins', 0, 'lots');");
-       }},
-      {"int row out of range",
-       [](const std::string& p) {
-         MakeDb(p,
-                "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
-                "INSERT INTO prefs VALUES('coins', 0, 9999999999);");
-       }},
-      {"null key",
-       [](const std::string& p) {
-         MakeDb(p,
-                "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
-                "INSERT INTO prefs VALUES(NULL, 0, 1);");
-       }},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,6 +317,108 @@ TEST_F(PrefsFileTest, DamagedFileIsMovedAsideAndAFreshProfileStarts) {
     EXPECT_EQ(p->movedAsideTo(), "");
     EXPECT_EQ(p->GetInt("fresh"), 1);
     EXPECT_FALSE(cap.Contains(LogLevel::Error, "")) << cap.Dump();
+  }
+}
+
+TEST_F(PrefsFileTest, UnreadableRowReadsAsItsDefaultAndTheOtherKeysStay) {
+  struct Case {
+    const char* name;
+    const char* row;
+    const char* warns;
+  };
+  const Case cases[] = {
+      {"int row holding text", "('coins', 0, 'abc')", "'coins'"},
+      {"int row out of range", "('coins', 0, 9999999999)", "'coins'"},
+      {"row of unknown type", "('coins', 9, 1)", "'coins'"},
+      {"row with a text type", "('coins', 'int', 1)", "'coins'"},
+      {"null key", "(NULL, 0, 1)", "no text key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fs::path(path_).parent_path());
+    MakeDb(path_, (std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+                               "INSERT INTO prefs VALUES('level', 0, 7), ('name', 2, 'Ana'), ('vol', 1, 0.5), ") +
+                   c.row + ";")
+                      .c_str());
+    LogCapture cap;
+    auto p = Open();
+    EXPECT_EQ(p->movedAsideTo(), "");
+    EXPECT_EQ(p->GetInt("coins", 42), 42);
+    EXPECT_EQ(p->GetInt("level"), 7);
+    EXPECT_EQ(p->GetString("name"), "Ana");
+    EXPECT_EQ(p->GetFloat("vol"), 0.5f);
+    EXPECT_EQ(cap.Count(c.warns), 1) << cap.Dump();
+    // Writing the key mends the row.
+    p->SetInt("coins", 5);
+    ASSERT_TRUE(p->Save());
+    p.reset();
+    EXPECT_EQ(Open()->GetInt("coins"), 5);
+  }
+}
+
+// Overwrites part of the key index's first page, which quick_check does not look at.
+void BreakKeyIndex(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  int page = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr);
+  sqlite3_step(s);
+  int pageSize = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  // Past the page header: index cells hold the keys; a shifted key order breaks lookups.
+  f.seekp(static_cast<std::streamoff>(page - 1) * pageSize + pageSize - 200);
+  std::string junk(120, '\x01');
+  f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST_F(PrefsFileTest, DamageTheQuickCheckMissesMovesTheFileAsideKeepingReadableRows) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> damage;
+    bool allKept;  // the table itself is intact
+  };
+  const Case cases[] = {
+      {"broken key index", BreakKeyIndex, true},
+      {"cut short by one byte",
+       [](const std::string& p) { fs::resize_file(p, fs::file_size(p) - 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fs::path(path_).parent_path());
+    {
+      auto p = Open();
+      for (int i = 0; i < 300; ++i) p->SetInt("key" + std::to_string(i), i);
+      ASSERT_TRUE(p->Save());
+    }
+    c.damage(path_);
+    LogCapture cap;
+    auto p = Open();
+    ASSERT_NE(p->movedAsideTo(), "") << cap.Dump();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "keys that could still be read")) << cap.Dump();
+    int kept = 0;
+    for (int i = 0; i < 300; ++i) {
+      std::string key = "key" + std::to_string(i);
+      if (!p->HasKey(key)) continue;
+      ++kept;
+      EXPECT_EQ(p->GetInt(key), i) << key;  // what was carried over is what was written
+    }
+    if (c.allKept) EXPECT_EQ(kept, 300);
+    else EXPECT_GT(kept, 200);  // only the rows of the cut page are lost
+    // The fresh file holds the carried rows and takes new writes where reads find them.
+    p->SetInt("key1", 1001);
+    ASSERT_TRUE(p->Save());
+    p.reset();
+    LogCapture again;
+    auto q = Open();
+    EXPECT_EQ(q->movedAsideTo(), "") << again.Dump();
+    EXPECT_EQ(q->GetInt("key1"), 1001);
+    if (c.allKept) EXPECT_EQ(q->GetInt("key299"), 299);
   }
 }
 
