@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,29 @@
 #include "profile/Profile.h"
 
 namespace brim {
+namespace {
+// Set by the handler, read by the frame loop: a logout, a closed terminal or Ctrl+C ends the
+// run through the normal shutdown, which saves the profile.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+void InstallStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+  }
+  return "a signal";
+}
+}  // namespace
 
 GameApp::GameApp(Options o) : opts_(std::move(o)) {}
 GameApp::~GameApp() = default;
@@ -164,6 +188,10 @@ int GameApp::RunLoop() {
   long frame = 0;
   double last = frontend_ ? frontend_->Now() : 0.0;
   while (!e.quitRequested()) {
+    if (g_stopSignal) {
+      Log::Info("Received {}: saving and exiting", SignalName(g_stopSignal));
+      break;
+    }
     if (opts_.frames >= 0 && frame >= opts_.frames) break;
     if (frontend_ && !frontend_->Pump(e)) break;
     if (script_) {
@@ -214,6 +242,8 @@ int RunBrimvolt(int argc, char** argv, Frontend* frontend) {
     std::fprintf(stderr, "brimvolt: this build has no window; run with --headless\n");
     return 2;
   }
+  // Before the window opens, so SDL leaves these handlers in place.
+  InstallStopSignals();
   GameApp app(o);
   if (int rc = app.Init(o.headless ? nullptr : frontend)) return rc;
   return app.Run();

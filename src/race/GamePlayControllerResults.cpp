@@ -133,6 +133,8 @@ void GamePlayController::ShowRaceFinishedUI() {
       AddSaturating(prefs, PrefKeys::PrefCredits, credits);
       AddSaturating(prefs, PrefKeys::PrefTokens, tokens);
       AddSaturating(prefs, PrefKeys::PrefXp, points);
+      // Saved at once: a close at the results screen must not lose the race.
+      prefs.Save();
 
       SetText(model->finishedcashText, std::to_string(credits));
       SetText(model->finishedtokenText, std::to_string(tokens));

@@ -87,6 +87,8 @@ void LevelController::AdvanceCareerLogged() {
     AdvanceCareer(prefs);
     Log::Info("next race unlocked");
   }
+  // Saved at once: a close before the next scene change must not lose the race.
+  prefs.Save();
 }
 
 void LevelController::LevelComplete() {
