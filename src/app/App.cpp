@@ -5,6 +5,8 @@
 #include "garage/CarUIController.h"
 #include "garage/CarUpgradeManager.h"
 #include "garage/RotateOnDrag.h"
+#include "garage/ShowroomBackdrop.h"
+#include "garage/ShowroomModel.h"
 #include "garage/UpgradeTextDetails.h"
 #include "platform/vehicle/TrackGeometry.h"
 
@@ -126,6 +128,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CarUIController>();
   ComponentRegistry::Register<UpgradeTextDetails>();
   ComponentRegistry::Register<RotateOnDrag>();
+  ComponentRegistry::Register<ShowroomModel>();
+  ComponentRegistry::Register<ShowroomBackdrop>();
   // The menu.
   ComponentRegistry::Register<UIManager>();
   ComponentRegistry::Register<LoadingScreenExample>();

@@ -1,5 +1,7 @@
 #include "garage/CarCatalogue.h"
 
+#include "garage/CarDataManager.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -228,6 +230,11 @@ CarCatalogue& CarCatalogue::Shared() {
       Log::Error("The car catalogue could not be loaded; no cars are available");
       for (const LoadError& e : errors) Log::Error("{}", e.message());
     }
+    // The entries start from the player's stored levels and locks, so a race run straight
+    // after a relaunch drives the upgrades bought in an earlier run, garage visited or not.
+    if (engine)
+      for (const Car& car : slot->cars_)
+        if (car.data) CarDataManager::LoadCarData(engine->prefs(), car.id, *car.data);
   }
   return *slot;
 }

@@ -67,7 +67,8 @@ class CarCatalogue {
   std::vector<std::string> carIds() const;
 
   // The run-wide catalogue, loaded on first use from the current engine's content folder
-  // (the build's content folder when there is no engine). A broken file is logged error by
+  // (the build's content folder when there is no engine), each entry then given the levels
+  // and lock stored in that engine's profile. A broken file is logged error by
   // error and leaves the catalogue empty; the game keeps running on its fallbacks.
   static CarCatalogue& Shared();
   // Installs a catalogue as the run-wide one (tests, tools).

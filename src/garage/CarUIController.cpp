@@ -172,8 +172,14 @@ void CarUIController::UpdateCarUI(const std::shared_ptr<CarData>& data) {
   currentDataToWorkOn = data;
 }
 
-void CarUIController::UpdateUnlockUI(bool isLocked, int) {
+void CarUIController::UpdateUnlockUI(bool isLocked, int unlockCost) {
   if (lockOverlay) lockOverlay->SetActive(isLocked);
+  // The lock shows what the car costs, so the player knows before pressing unlock.
+  if (isLocked && unlockCostText) {
+    const bool tokens = currentDataToWorkOn && currentDataToWorkOn->unlockedCurrency == CarData::unlockTypes::Tokens;
+    unlockCostText->SetText("<color=#FFD700>" + std::to_string(unlockCost) + "</color> " +
+                            (tokens ? "<color=#B58CFF>TOKENS</color>" : "<color=#FFD700>CREDITS</color>"));
+  }
   if (SelectCarButton) SelectCarButton->SetActive(!isLocked);
 }
 

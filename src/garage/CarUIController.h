@@ -63,6 +63,7 @@ class CarUIController : public Component {
   void Methods(MethodTable& m) override;
 
   void UpdateCarUI(const std::shared_ptr<CarData>& data);
+  // Also writes the price into unlockCostText while the car is locked.
   void UpdateUnlockUI(bool isLocked, int unlockCost = 0);
   // "Select" or "Selected".
   void UpdateCarSelectionState(const std::string& state);

@@ -13,6 +13,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/SpriteSizes.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
@@ -86,6 +87,8 @@ void CarUpgradeManager::Awake() {
     }
     ids.push_back(id);
     carData.push_back(car->data);
+    // The name artwork is a generated plate; its native size is the garage's own.
+    if (!car->data->carNameTexture.empty()) SpriteSizes::Set(car->data->carNameTexture, kNamePlateSize);
   }
   carIds = std::move(ids);
   if (carData.empty()) Log::Error("[CarUpgradeManager] The garage has no cars to show");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
@@ -30,6 +32,9 @@ class CarUpgradeManager : public Component {
   BRIM_COMPONENT(CarUpgradeManager)
 
  public:
+  // Native size of the cars' name artwork.
+  static constexpr glm::vec2 kNamePlateSize{500.0f, 96.0f};
+
   Ref<RotateOnDrag> rotationScript;
   Ref<UIManager> menuUIManager;
   Ref<PopUpController> popUpController;

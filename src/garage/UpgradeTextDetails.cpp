@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "platform/ui/SpriteSizes.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
@@ -68,6 +69,12 @@ void UpgradeTextDetails::Methods(MethodTable& m) {
   m.AddInt("UpdateSuspension", [this](int n) { UpdateSuspension(n); });
   m.AddInt("UpdateBrakes", [this](int n) { UpdateBrakes(n); });
   m.Add("UpgradeButton", [this] { UpgradeButton(); });
+}
+
+void UpgradeTextDetails::Awake() {
+  // The currency icons beside the price are small badges, not full-size sprites.
+  for (const std::string* icon : {&creditsTextures, &tokensTextures})
+    if (!icon->empty()) SpriteSizes::Set(*icon, kCurrencyIconSize);
 }
 
 void UpgradeTextDetails::PlayClick() {

@@ -7,6 +7,7 @@
 // Kit index k stands for ladder level k + 1: kit 0 comes with every car, kit currentLevel is
 // the next one to buy.
 #include <array>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class UpgradeTextDetails : public Component {
 
  public:
   using Kits = std::vector<std::string>;
+  static constexpr glm::vec2 kCurrencyIconSize{44.0f, 44.0f};
 
   Ref<CarUIController> carUIController;
   Ref<CarUpgradeManager> carUpgradeManager;
@@ -54,6 +56,7 @@ class UpgradeTextDetails : public Component {
 
   void Describe(Fields& f) override;
   void Methods(MethodTable& m) override;
+  void Awake() override;
 
   // Opens screen `updateType` (a tuning index) on kit `number`, the installed one.
   void updateText(int number, int updateType);

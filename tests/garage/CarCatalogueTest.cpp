@@ -292,6 +292,21 @@ TEST_F(SharedCatalogue, GarageAndRaceSeeTheSameEntries) {
   EXPECT_EQ(CarCatalogue::Shared().At(2)->data->acceleration.currentMinValueLevel, 2);
 }
 
+// Upgrades bought in an earlier run reach the race even when the garage is not opened first.
+TEST_F(SharedCatalogue, EntriesStartFromTheStoredLevelsAndLocks) {
+  TestWorld world;
+  world.prefs().SetInt("AlleyCatTopSpeedLevels", 3);
+  world.prefs().SetInt("AlleyCatAccelerationMinValueLevel", 3);
+  world.prefs().SetInt("BlacktopBruiserIsLocked", 0);
+  const CarCatalogue& cat = CarCatalogue::Shared();
+  const CarData& alley = *cat.At(cat.IndexOf("AlleyCat"))->data;
+  EXPECT_EQ(alley.topSpeed.currentLevel, 3);
+  EXPECT_EQ(alley.acceleration.currentMinValueLevel, 3);
+  EXPECT_EQ(alley.braking.currentLevel, 1);
+  EXPECT_FALSE(cat.At(cat.IndexOf("BlacktopBruiser"))->data->isLocked);
+  EXPECT_TRUE(cat.At(cat.IndexOf("StreetWraith"))->data->isLocked) << "no stored flag: as authored";
+}
+
 TEST_F(SharedCatalogue, ABrokenFileIsLoggedAndLeavesNoCars) {
   const auto dir = std::filesystem::temp_directory_path() / "brim_catalogue_shared";
   std::filesystem::create_directories(dir / "cars");

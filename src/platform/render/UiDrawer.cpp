@@ -1,5 +1,7 @@
 #include "platform/render/UiDrawer.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,9 @@ struct Sprite {
   Shape shape;
   float radius;  // canvas units, for rounded shapes
 };
+
+// Sprites under this prefix are car name plates, drawn from the car's id.
+constexpr const char* kNamePlatePrefix = "carname/";
 
 Sprite SpriteFor(std::string_view name) {
   if (name.empty() || name == "square" || name == "white") return {Shape::Rect, 0};
@@ -177,6 +182,11 @@ void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float sca
     return;
   }
 
+  if (image.sprite.starts_with(kNamePlatePrefix)) {
+    DrawNamePlate(std::string_view(image.sprite).substr(std::string_view(kNamePlatePrefix).size()), p.rect, colour);
+    return;
+  }
+
   const Sprite sprite = SpriteFor(image.sprite);
   const float shortSide = std::min(p.rect.w, p.rect.h);
   switch (sprite.shape) {
@@ -194,6 +204,37 @@ void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float sca
       break;
   }
   ui_->DrawRect(p.rect, style);
+}
+
+// A car's name artwork: the name from its id ("MidnightReaper" reads MIDNIGHT REAPER) in bold
+// gold on a dark plate with a red stripe, tinted by the image colour.
+void UiDrawer::DrawNamePlate(std::string_view id, const Rect& r, const glm::vec4& tint) {
+  std::string name;
+  for (size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && !std::isupper(static_cast<unsigned char>(id[i - 1])))
+      name += ' ';
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  UIStyle plate;
+  plate.colour = glm::vec4(0.043f, 0.063f, 0.15f, 0.92f) * tint;
+  plate.cornerRadius = r.h * 0.22f;
+  plate.borderWidth = std::max(1.0f, r.h * 0.04f);
+  plate.borderColour = glm::vec4(1.0f, 0.843f, 0.0f, 1.0f) * tint;
+  ui_->DrawRect(r, plate);
+  UIStyle stripe;
+  stripe.colour = glm::vec4(1.0f, 0.333f, 0.333f, 1.0f) * tint;
+  stripe.cornerRadius = r.h * 0.03f;
+  ui_->DrawRect({r.x + r.w * 0.08f, r.y + r.h * 0.78f, r.w * 0.84f, r.h * 0.06f}, stripe);
+  spans_.clear();
+  spans_.push_back({name, glm::vec4(1.0f, 0.843f, 0.0f, 1.0f) * tint});
+  TextStyle style;
+  style.hAlign = HAlign::Centre;
+  style.vAlign = VAlign::Middle;
+  // Long names shrink to stay on the plate (bold caps run about 0.7 em wide).
+  const float fit = r.w * 0.88f / (0.7f * static_cast<float>(std::max<size_t>(name.size(), 1)));
+  style.size = std::clamp(static_cast<int>(std::lround(std::min(r.h * 0.5f, fit))), 1, 1024);
+  ui_->DrawText(*bold_, spans_, {r.x + r.w * 0.04f, r.y, r.w * 0.92f, r.h * 0.8f}, style);
 }
 
 void UiDrawer::DrawLabel(const Text& text, const RectFrame& frame, float scale) {

@@ -52,6 +52,7 @@ class UiDrawer {
   void Visit(GameObject* o, const RectFrame& frame, float scale, const TextureSource& textures);
   void DrawImage(const UIImage& image, const RectFrame& frame, float scale, const TextureSource& textures);
   void DrawLabel(const Text& text, const RectFrame& frame, float scale);
+  void DrawNamePlate(std::string_view id, const Rect& r, const glm::vec4& tint);
 
   std::unique_ptr<UIRenderer> ui_;
   std::unique_ptr<Font> regular_, bold_;
