@@ -20,6 +20,7 @@
 #include "platform/ui/TweenAnimation.h"
 #include "presentation/ContinuousRotation.h"
 #include "presentation/DialogueManager.h"
+#include "presentation/TutorialController.h"
 #include "presentation/EnhancedVibrationController.h"
 #include "presentation/VibrationController.h"
 #include "presentation/EngineSound.h"
@@ -92,6 +93,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<EngineSound>();
   ComponentRegistry::Register<RaceDashboard>();
   ComponentRegistry::Register<DialogueManager>();
+  ComponentRegistry::Register<TutorialController>();
   ComponentRegistry::Register<EnhancedVibrationController>();
   ComponentRegistry::Register<VibrationController>();
   // Physics and the vehicle kit.

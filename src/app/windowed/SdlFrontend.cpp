@@ -24,6 +24,7 @@
 #include "platform/render/Window.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/DashboardButton.h"
 #include "presentation/EngineSound.h"
 #include "presentation/RaceDashboard.h"
 
@@ -163,9 +164,15 @@ void SdlFrontend::Act(Engine& engine, FrontendAction action) {
     case FrontendAction::Screenshot: screenshotPending_ = true; break;
     case FrontendAction::FrameOverlay: overlay_ = !overlay_; break;
     case FrontendAction::Fullscreen: window_->SetFullscreen(!window_->fullscreen()); break;
-    case FrontendAction::Camera:
-      if (CarCamera* cam = CarCamera::Active()) cam->ChangeCamera();
+    case FrontendAction::Camera: {
+      // A camera button on screen takes the key itself, so its listeners hear the press.
+      bool taken = false;
+      for (DashboardButton* d : engine.FindObjectsOfType<DashboardButton>())
+        if (d->isActiveAndEnabled() && d->buttonType == DashboardButtonType::ChangeCamera) taken = true;
+      if (!taken)
+        if (CarCamera* cam = CarCamera::Active()) cam->ChangeCamera();
       break;
+    }
   }
 }
 

@@ -72,6 +72,12 @@ void ControllerButton::Poll(const Input& in) {
     if (p >= 0 && in.padConnected() && in.GetPadButton(static_cast<PadButton>(p))) bound = true;
   }
   boundHeld_ = bound;
+  bool axis = false;
+  if (live && padButton.empty() && in.padConnected()) {
+    if (type == ControllerButtonType::Gas) axis = in.GetPadAxis(PadAxis::RightTrigger) > 0.5f;
+    if (type == ControllerButtonType::Brake) axis = in.GetPadAxis(PadAxis::LeftTrigger) > 0.5f;
+  }
+  axisHeld_ = axis;
   if (!live) {
     pointerHeld_ = false;
     return;
@@ -98,6 +104,7 @@ void ControllerButton::OnEnable() {
 void ControllerButton::OnDisable() {
   pointerHeld_ = false;
   boundHeld_ = false;
+  axisHeld_ = false;
   if (registered_) engine().System<InputManager>().Unregister(this);
   registered_ = false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // An on-screen driving control (gas, brake, left, right, handbrake, boost). It is "held"
 // while the pointer or a touch that went down on it stays down, or while its bound key or
-// gamepad button is held, so keyboard and pad drive the same paths as touch.
+// gamepad button is held (gas and brake also by the right and left trigger), so keyboard and
+// pad drive the same paths as touch.
 //
 // Inside a canvas served by the UI event system, presses come from it (this is a pointer
 // handler; give the button a raycast-target graphic), so overlays drawn above it block them.
@@ -30,7 +31,10 @@ class ControllerButton : public Component, public PointerHandler {
 
   void Describe(Fields& f) override;
 
-  bool held() const { return pointerHeld_ || boundHeld_; }
+  bool held() const { return pointerHeld_ || boundHeld_ || axisHeld_; }
+  // Held only through a pad trigger past half way: the trigger already drives the car by
+  // its own amount, so the input manager leaves such a hold out.
+  bool heldByAxisOnly() const { return axisHeld_ && !pointerHeld_ && !boundHeld_; }
   float input() const { return held() ? 1.0f : 0.0f; }
   bool heldByPointer() const { return pointerHeld_; }
   Rect screenRect() const;
@@ -52,6 +56,7 @@ class ControllerButton : public Component, public PointerHandler {
  private:
   bool pointerHeld_ = false;
   bool boundHeld_ = false;
+  bool axisHeld_ = false;
   bool eventsSeen_ = false;  // the UI event system delivers presses; stop testing the rect
   bool registered_ = false;
 };

@@ -14,6 +14,34 @@ namespace brim {
 void DashboardButton::Describe(Fields& f) {
   f.Enum("buttonType", buttonType, {{"ChangeCamera", 0}, {"StartEngine", 1}, {"StopEngine", 2}, {"ResetCar", 3}});
   f.Field("onClick", onClick);
+  f.Field("key", key);
+  f.Field("padButton", padButton);
+}
+
+Key DashboardButton::boundKey() const {
+  if (key.empty()) return buttonType == DashboardButtonType::ChangeCamera ? Key::C : Key::Unknown;
+  return KeyFromName(key);
+}
+
+int DashboardButton::boundPadButton() const {
+  static constexpr const char* names[] = {"South", "East", "West", "North", "LeftShoulder", "RightShoulder",
+                                          "Start", "Back", "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
+  if (padButton.empty())
+    return buttonType == DashboardButtonType::ChangeCamera ? static_cast<int>(PadButton::RightShoulder) : -1;
+  for (size_t i = 0; i < static_cast<size_t>(PadButton::Count); ++i)
+    if (padButton == names[i]) return static_cast<int>(i);
+  return -1;
+}
+
+void DashboardButton::Update() {
+  const Input& in = engine().input();
+  const Key k = boundKey();
+  const int p = boundPadButton();
+  const bool pressed = (k != Key::Unknown && in.GetKeyDown(k)) ||
+                       (p >= 0 && in.padConnected() && in.GetPadButtonDown(static_cast<PadButton>(p)));
+  if (!pressed) return;
+  if (Button* b = listenedTo_.get()) b->Press();
+  else Click();
 }
 
 void DashboardButton::Methods(MethodTable& m) { m.Add("Click", [this] { Click(); }); }

@@ -39,7 +39,7 @@ void InputManager::EarlyUpdate() {
   const bool mobile = !settings || settings->mobileController;
   if (mobile) {
     for (ControllerButton* b : buttons_) {
-      if (!b->held()) continue;
+      if (!b->held() || b->heldByAxisOnly()) continue;
       switch (b->type) {
         case ControllerButtonType::Gas: out.throttle = 1.0f; break;
         case ControllerButtonType::Brake: out.brake = 1.0f; break;
