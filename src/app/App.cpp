@@ -30,6 +30,7 @@
 #include "presentation/miniCameraScript.h"
 #include "services/AdsManager.h"
 #include "services/DailyRewards.h"
+#include "services/DailyRewardsPanel.h"
 #include "services/IAPManager.h"
 #include "services/NotificationController.h"
 #include "services/PopUpController.h"
@@ -84,6 +85,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<ShopManager>();
   ComponentRegistry::Register<ScrollManager>();
   ComponentRegistry::Register<DailyRewards>();
+  ComponentRegistry::Register<DailyRewardsPanel>();
   ComponentRegistry::Register<NotificationController>();
   ComponentRegistry::Register<AdsManager>();
   ComponentRegistry::Register<ContinuousRotation>();

@@ -1,6 +1,9 @@
 #include "platform/services/Services.h"
 
+#include <chrono>
 #include <filesystem>
+
+#include <fmt/chrono.h>
 
 #include "platform/engine/Log.h"
 #include "platform/services/HouseAds.h"
@@ -13,7 +16,22 @@ Services::~Services() = default;
 
 void Services::InstallTest() {
   mode_ = ServicesMode::Test;
-  web_ = std::make_unique<TestWebClient>();
+  auto web = std::make_unique<TestWebClient>();
+  // Stands in for the web time service with the device's clock; anything else is not found.
+  web->handler = [](const std::string& url) {
+    WebReply r;
+    if (url.find("/api/Time/current/zone") == std::string::npos) {
+      r.status = 404;
+      r.error = "HTTP/1.1 404";
+      return r;
+    }
+    auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    r.ok = true;
+    r.status = 200;
+    r.text = fmt::format(R"({{"dateTime":"{:%Y-%m-%dT%H:%M:%S}"}})", now);
+    return r;
+  };
+  web_ = std::move(web);
   reachability_.Force(true);
   purchases_ = std::make_unique<TestPurchaseService>();
   ads_ = std::make_unique<TestAdService>();
