@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "garage/CarCatalogue.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
@@ -208,6 +209,21 @@ void RaceRun::Finish(Engine& e) {
     rows.push_back(row);
   }
   r["results"] = rows;
+  // The car the garage sent out, and the top speed it raced with.
+  nlohmann::json car;
+  const int carIndex = m ? m->spawnedCarIndex : -1;
+  car["index"] = carIndex;
+  if (const CarCatalogue::Car* entry = CarCatalogue::Shared().At(carIndex)) {
+    car["id"] = entry->id;
+    car["name"] = entry->displayName;
+  } else {
+    car["id"] = "";
+    car["name"] = "";
+  }
+  GameObject* playerCar = m ? m->CurrentPlayerCar.get() : nullptr;
+  CarController* controller = playerCar ? playerCar->GetComponent<CarController>() : nullptr;
+  car["topSpeed"] = controller ? std::round(controller->maxSpeed * 10.0) / 10.0 : 0.0;
+  r["car"] = car;
   auto gained = [&](const char* key, int before) {
     return static_cast<long long>(e.prefs().GetInt(key, 0)) - before;  // wide: no wrap near the limits
   };
@@ -236,6 +252,9 @@ void RaceRun::Print() const {
   const auto& r = report_;
   std::printf("Race %d (%s): %s\n", r["race"].get<int>(), r["type"].get<std::string>().c_str(),
               r["heading"].get<std::string>() == "win" ? "WIN" : "LOSE");
+  if (r.contains("car") && !r["car"]["name"].get<std::string>().empty())
+    std::printf("  car: %s, top speed %.1f km/h\n", r["car"]["name"].get<std::string>().c_str(),
+                r["car"]["topSpeed"].get<double>());
   for (auto& row : r["results"]) {
     if (row.contains("time"))
       std::printf("  %s  time %s\n", row["name"].get<std::string>().c_str(), row["time"].get<std::string>().c_str());
