@@ -64,6 +64,11 @@
 #include "race/VehiclePosition.h"
 #include "menu/UIManager.h"
 #include "profile/LoadingScreenExample.h"
+#include "menu/AchivementsController.h"
+#include "menu/SettingsScript.h"
+#include "race/AutoSpeedController.h"
+#include "race/PauseManager.h"
+#include "race/TouchControlsAutoHide.h"
 
 namespace brim {
 
@@ -137,6 +142,12 @@ void RegisterGameComponents() {
   // The menu.
   ComponentRegistry::Register<UIManager>();
   ComponentRegistry::Register<LoadingScreenExample>();
+  // Pause, settings, the driving assist and achievements.
+  ComponentRegistry::Register<PauseManager>();
+  ComponentRegistry::Register<SettingsScript>();
+  ComponentRegistry::Register<AutoSpeedController>();
+  ComponentRegistry::Register<TouchControlsAutoHide>();
+  ComponentRegistry::Register<AchivementsController>();
 
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);

@@ -75,6 +75,7 @@ void LevelController::StartLevel() {
     return;
   }
   raceEnded_ = false;
+  goShown_ = false;
   SpawnPlayer();
   ApplyDifficultySettings();
   switch (level->leveltype) {
@@ -174,6 +175,7 @@ Routine LevelController::RaceCounter() {
   }
   if (!levelModel || !levelModel->racecouter) co_return;
   pop("GO");
+  goShown_ = true;
 
   Ref<Text> label = levelModel->racecouter;
   tweens

@@ -72,6 +72,9 @@ class LevelController : public Component {
   int PlayerPosition() const;
   // Whether this race has ended (finish, game over or time over) since it started.
   bool raceEnded() const { return raceEnded_; }
+  // From "GO" until the race ends (finish, elimination, time over): the stretch in which the
+  // race can be paused.
+  bool isRacing() const { return goShown_ && !raceEnded_; }
 
  private:
   int RaceIndex() const;
@@ -86,6 +89,7 @@ class LevelController : public Component {
   bool raceEnded_ = false;
   RoutineHandle countdown_;
   RoutineHandle clock_;
+  bool goShown_ = false;
 };
 
 }  // namespace brim

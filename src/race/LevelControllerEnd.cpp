@@ -123,6 +123,7 @@ void LevelController::LevelComplete() {
 }
 
 void LevelController::FinishLine() {
+  raceEnded_ = true;
   LevelModel* level = levelModel.get();
   if (!level) return;
   GamePlayModel* model = Model();

@@ -30,6 +30,18 @@ TEST(ScriptEndToEnd, LobbyStartCountdownAndRelease) {
   EXPECT_NE(r.err.find("fading out music"), std::string::npos) << "the race was never released";
 }
 
+TEST(ScriptEndToEnd, EscapePausesTheRaceAndBacksOutOfItsSettings) {
+  ScriptRun r = Script("race2_pause.script");
+  ASSERT_EQ(r.code, 0) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+  const size_t paused = r.err.find("Race paused");
+  const size_t resumed = r.err.find("Race resumed");
+  ASSERT_NE(paused, std::string::npos);
+  EXPECT_NE(resumed, std::string::npos);
+  EXPECT_LT(paused, resumed);
+  EXPECT_EQ(r.err.find("Race paused", paused + 1), std::string::npos) << "paused twice";
+  EXPECT_EQ(r.err.find("Escape: quitting"), std::string::npos);
+}
+
 TEST(ScriptEndToEnd, FailedExpectationExitsWithItsLine) {
   ScriptRun r = Script("race2_wrong_text.script");
   EXPECT_EQ(r.code, 3);

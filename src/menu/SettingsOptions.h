@@ -1,0 +1,70 @@
+#pragma once
+// The option rules the menu's settings page and the in-race settings screen share: the
+// two-valued toggles, the difficulty and reminder-frequency cycles, the quality level a
+// device may use and what each level turns on, the stored volumes and the settings tabs.
+// Both screens read and write the same stored values, so the rules live in one place.
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+
+namespace brim {
+
+class Button;
+class Engine;
+class Prefs;
+class Text;
+
+namespace settings {
+
+constexpr float kDefaultVolume = 0.8f;
+constexpr float GB_TO_MB = 1024.0f;
+
+// "On"/"Off" style flip: anything but `on` (a damaged value too) becomes `on`.
+std::string NextToggle(const std::string& current, const std::string& on = "On", const std::string& off = "Off");
+// Easy -> Medium -> Hard -> Easy forward; anything else gives Easy forward, Medium backward.
+std::string NextDifficulty(const std::string& current, bool forward);
+// Frequently -> Occasionally -> Sometimes -> Frequently forward; anything else gives Frequently.
+std::string NextFrequency(const std::string& current, bool forward);
+
+// The highest quality level (0 Low .. 3 Ultra) for a device with this much memory.
+int MaxQualityForMemory(int systemMemoryMB);
+int MaxAllowedQuality(Engine& e);
+// "Low", "Medium", "High", "Ultra"; any other level as its digits.
+std::string QualityName(int quality);
+
+// What a quality level turns on, in the order of the status labels: anti-aliasing,
+// shadows, particles, anisotropic textures, reflections.
+struct QualityFeatures {
+  bool antiAliasing, shadows, particles, anisotropicTextures, reflections;
+};
+// False for a level outside 0..3 (its labels stay as they are).
+bool FeaturesFor(int quality, QualityFeatures* out);
+
+struct QualityLabels {
+  Ref<Text> name, antiAliasing, shadows, particles, anisotropicTextures, reflections;
+};
+// Name label and the five "On"/"Off" labels for `quality`.
+void ShowQuality(const QualityLabels& labels, int quality);
+// The steppers: up while below the device maximum, down while above Low.
+void UpdateQualitySteppers(const Ref<Button>& increase, const Ref<Button>& decrease, int stored, int maximum);
+
+// The stored quality, with the device maximum standing in for a missing value or a level
+// below Low (which no screen can write, so it is damage).
+int StoredQuality(const Prefs& prefs, int maximum);
+// A stored volume; a missing, non-numeric or out-of-range value reads as the default.
+float StoredVolume(const Prefs& prefs, const char* key);
+
+// Tabs: every tab button shows the unselected sprite and a white label, every screen off;
+// then tab `index` selected (its sprite, a black label) and its screen on.
+void ResetTabs(const std::vector<Ref<GameObject>>& tabs, const std::vector<Ref<GameObject>>& screens,
+               const std::string& unselectedSprite);
+void SelectTab(const std::vector<Ref<GameObject>>& tabs, const std::vector<Ref<GameObject>>& screens,
+               const std::string& selectedSprite, const std::string& unselectedSprite, int index);
+
+void SetLabel(const Ref<Text>& label, const std::string& text);
+void PlayClick();
+
+}  // namespace settings
+}  // namespace brim

@@ -1,0 +1,194 @@
+#include "menu/SettingsScript.h"
+
+#include <algorithm>
+
+#include "menu/SettingsOptions.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "presentation/SoundManager.h"
+#include "profile/PrefKeys.h"
+#include "race/LevelController.h"
+
+namespace brim {
+
+void SettingsScript::Describe(Fields& f) {
+  f.Field("settingsPage", settingsPage);
+  f.Field("pausePage", pausePage);
+  f.Field("sideBarButtonsObjects", sideBarButtonsObjects);
+  f.Field("settingScreens", settingScreens);
+  f.Field("sideBarSelectedTextures", sideBarSelectedTextures);
+  f.Field("sideBarUnselectedTextures", sideBarUnselectedTextures);
+  f.Field("transmissionTypeText", transmissionTypeText);
+  f.Field("speedoMeterText", speedoMeterText);
+  f.Field("miniMapText", miniMapText);
+  f.Field("lapTimerText", lapTimerText);
+  f.Field("positionIndicatorText", positionIndicatorText);
+  f.Field("masterVolumeSlider", masterVolumeSlider);
+  f.Field("musicVolumeSlider", musicVolumeSlider);
+  f.Field("sfxVolumeSlider", sfxVolumeSlider);
+  f.Field("increaseQualityButton", increaseQualityButton);
+  f.Field("decreaseQualityButton", decreaseQualityButton);
+  f.Field("currentGrahicQualityText", currentGrahicQualityText);
+  f.Field("antiAliasingStatus", antiAliasingStatus);
+  f.Field("shadowsStatus", shadowsStatus);
+  f.Field("particlesStatus", particlesStatus);
+  f.Field("anisotropicTexturesStatus", anisotropicTexturesStatus);
+  f.Field("realTimeReflectionProbesStatus", realTimeReflectionProbesStatus);
+}
+
+void SettingsScript::Methods(MethodTable& m) {
+  m.Add("NavigateToSettings", [this] { NavigateToSettings(); });
+  m.Add("NavigateToPause", [this] { NavigateToPause(); });
+  m.AddInt("settingType", [this](int i) { settingType(i); });
+  m.Add("resetButtonStatesAndScreens", [this] { resetButtonStatesAndScreens(); });
+  m.Add("DifficultyButtonForward", [this] { DifficultyButtonForward(); });
+  m.Add("DifficultyButtonBackward", [this] { DifficultyButtonBackward(); });
+  m.Add("SpeedoMeterButton", [this] { SpeedoMeterButton(); });
+  m.Add("MiniMapButton", [this] { MiniMapButton(); });
+  m.Add("LapTimerButton", [this] { LapTimerButton(); });
+  m.Add("PositionIndicatorButton", [this] { PositionIndicatorButton(); });
+  m.Add("IncreaseQuality", [this] { IncreaseQuality(); });
+  m.Add("DecreaseQuality", [this] { DecreaseQuality(); });
+}
+
+void SettingsScript::Start() {
+  CheckSettings();
+  AddSliderListeners();
+}
+
+void SettingsScript::CheckSettings() {
+  const Prefs& p = engine().prefs();
+  settings::SetLabel(transmissionTypeText, p.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium"));
+  settings::SetLabel(speedoMeterText, p.GetString(PrefKeys::PrefSettingsSpeedoMeter, "On"));
+  settings::SetLabel(miniMapText, p.GetString(PrefKeys::PrefSettingsminiMap, "On"));
+  settings::SetLabel(lapTimerText, p.GetString(PrefKeys::PrefSettingsLapTimer, "On"));
+  settings::SetLabel(positionIndicatorText, p.GetString(PrefKeys::PrefSettingsPositionIndicator, "On"));
+  // Set before the listeners are attached, so showing the stored values writes nothing back.
+  if (masterVolumeSlider) masterVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMasterVolume));
+  if (musicVolumeSlider) musicVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMusicVolume));
+  if (sfxVolumeSlider) sfxVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsSfxVolume));
+  const int maximum = GetMaxAllowedQuality();
+  UpdateQualityUI(std::min(settings::StoredQuality(p, maximum), maximum));
+}
+
+void SettingsScript::AddSliderListeners() {
+  Ref<SettingsScript> self(this);
+  auto bind = [&](const Ref<Slider>& s, void (SettingsScript::*handler)(float)) {
+    if (!s) return;
+    s->onValueChanged.AddListener([self, handler](float v) {
+      if (SettingsScript* me = self.get()) (me->*handler)(v);
+    });
+  };
+  bind(masterVolumeSlider, &SettingsScript::OnMasterVolumeChanged);
+  bind(musicVolumeSlider, &SettingsScript::OnMusicVolumeChanged);
+  bind(sfxVolumeSlider, &SettingsScript::OnSfxVolumeChanged);
+}
+
+void SettingsScript::StoreVolume(const char* key, float value) {
+  engine().prefs().SetFloat(key, value);
+  if (SoundManager::Instance) SoundManager::Instance->ApplyVolumeSettings();
+}
+
+void SettingsScript::OnMasterVolumeChanged(float value) { StoreVolume(PrefKeys::PrefSettingsMasterVolume, value); }
+void SettingsScript::OnMusicVolumeChanged(float value) { StoreVolume(PrefKeys::PrefSettingsMusicVolume, value); }
+void SettingsScript::OnSfxVolumeChanged(float value) { StoreVolume(PrefKeys::PrefSettingsSfxVolume, value); }
+
+void SettingsScript::NavigateToSettings() {
+  settingType(0);
+  if (pausePage) pausePage->SetActive(false);
+  if (settingsPage) settingsPage->SetActive(true);
+  settings::PlayClick();
+}
+
+void SettingsScript::NavigateToPause() {
+  if (pausePage) pausePage->SetActive(true);
+  if (settingsPage) settingsPage->SetActive(false);
+  settings::PlayClick();
+}
+
+bool SettingsScript::settingsShown() const { return settingsPage && settingsPage->activeSelf(); }
+
+void SettingsScript::resetButtonStatesAndScreens() {
+  settings::ResetTabs(sideBarButtonsObjects, settingScreens, sideBarUnselectedTextures);
+}
+
+void SettingsScript::settingType(int TypeofSetting) {
+  settings::SelectTab(sideBarButtonsObjects, settingScreens, sideBarSelectedTextures, sideBarUnselectedTextures,
+                      TypeofSetting);
+  settings::PlayClick();
+}
+
+void SettingsScript::ToggleSetting(const std::string& prefKey, const Ref<Text>& textElement,
+                                   const std::string& defaultOn, const std::string& defaultOff) {
+  Prefs& p = engine().prefs();
+  const std::string next = settings::NextToggle(p.GetString(prefKey, defaultOn), defaultOn, defaultOff);
+  settings::SetLabel(textElement, next);
+  p.SetString(prefKey, next);
+  settings::PlayClick();
+}
+
+void SettingsScript::ToggleDifficulty(const std::string& prefKey, const Ref<Text>& textElement, bool goForward) {
+  Prefs& p = engine().prefs();
+  const std::string next = settings::NextDifficulty(p.GetString(prefKey, "Medium"), goForward);
+  settings::SetLabel(textElement, next);
+  p.SetString(prefKey, next);
+  settings::PlayClick();
+  // The race in progress takes the new difficulty at once; without one it waits for the next.
+  if (prefKey == PrefKeys::PrefSettingsDifficultyLevel && LevelController::Instance)
+    LevelController::Instance->ApplyDifficultySettings();
+}
+
+void SettingsScript::DifficultyButtonForward() {
+  ToggleDifficulty(PrefKeys::PrefSettingsDifficultyLevel, transmissionTypeText, true);
+}
+void SettingsScript::DifficultyButtonBackward() {
+  ToggleDifficulty(PrefKeys::PrefSettingsDifficultyLevel, transmissionTypeText, false);
+}
+void SettingsScript::SpeedoMeterButton() { ToggleSetting(PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText, "On", "Off"); }
+void SettingsScript::MiniMapButton() { ToggleSetting(PrefKeys::PrefSettingsminiMap, miniMapText, "On", "Off"); }
+void SettingsScript::LapTimerButton() { ToggleSetting(PrefKeys::PrefSettingsLapTimer, lapTimerText, "On", "Off"); }
+void SettingsScript::PositionIndicatorButton() {
+  ToggleSetting(PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText, "On", "Off");
+}
+
+int SettingsScript::GetMaxAllowedQuality() { return settings::MaxAllowedQuality(engine()); }
+
+void SettingsScript::UpdateQualityUI(int quality) {
+  // The screen only: the level is applied when the main menu next loads.
+  settings::ShowQuality({currentGrahicQualityText, antiAliasingStatus, shadowsStatus, particlesStatus,
+                         anisotropicTexturesStatus, realTimeReflectionProbesStatus},
+                        quality);
+  UpdateQualityButtonsState();
+}
+
+void SettingsScript::UpdateQualityButtonsState() {
+  const int maximum = GetMaxAllowedQuality();
+  settings::UpdateQualitySteppers(increaseQualityButton, decreaseQualityButton,
+                                  settings::StoredQuality(engine().prefs(), maximum), maximum);
+}
+
+void SettingsScript::IncreaseQuality() {
+  settings::PlayClick();
+  const int maximum = GetMaxAllowedQuality();
+  const int s = settings::StoredQuality(engine().prefs(), maximum);
+  if (s < maximum) {
+    engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s + 1);
+    UpdateQualityUI(s + 1);
+    UpdateQualityButtonsState();
+  }
+}
+
+void SettingsScript::DecreaseQuality() {
+  settings::PlayClick();
+  const int maximum = GetMaxAllowedQuality();
+  const int s = settings::StoredQuality(engine().prefs(), maximum);
+  if (s > 0) {
+    engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s - 1);
+    UpdateQualityUI(s - 1);
+    UpdateQualityButtonsState();
+  }
+}
+
+}  // namespace brim
