@@ -15,6 +15,7 @@
 #include "platform/services/Services.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
+#include "race/GamePlayController.h"
 
 namespace brim {
 namespace {
@@ -124,8 +125,14 @@ int GameApp::Init(Frontend* frontend) {
                    opts_.scene.c_str());
       return 1;
     }
-  } else if (!e.LoadSceneNow(0)) {
-    return 1;
+  } else {
+    if (!e.LoadSceneNow(0)) return 1;
+    if (opts_.career > 0) {
+      CareerRun::Settings cs;
+      cs.races = opts_.career;
+      cs.report = opts_.report;
+      career_ = std::make_unique<CareerRun>(cs);
+    }
   }
   return 0;
 }
@@ -178,6 +185,10 @@ int GameApp::Run() {
     race_->Print();
     if (!rc) rc = race_->exitCode();
   }
+  if (career_) {
+    career_->Print();
+    if (!rc) rc = career_->exitCode();
+  }
   if (frontend_ && !opts_.screenshot.empty() && !frontend_->Screenshot(e, opts_.screenshot)) rc = rc ? rc : 1;
   e.Shutdown();
   return rc;
@@ -202,6 +213,7 @@ int GameApp::RunLoop() {
       }
     }
     if (race_) race_->BeforeFrame(e);
+    if (career_) career_->BeforeFrame(e);
     if (frontend_) {
       double now = frontend_->Now();
       e.Step(static_cast<float>(now - last), now);
@@ -211,6 +223,11 @@ int GameApp::RunLoop() {
       e.Step(opts_.dt);
     }
     ++frame;
+    if (career_) {
+      career_->AfterFrame(e);
+      if (career_->done()) break;
+    }
+    if (script_ && opts_.autopilot && !race_ && !career_) DriveScriptedRaces(e);
     if (race_) {
       race_->AfterFrame(e);
       if (race_->done() && (e.headless() || !race_->report().is_null()) && opts_.frames < 0) break;
@@ -218,6 +235,24 @@ int GameApp::RunLoop() {
     if (script_ && script_->status() == ScriptRunner::Status::Done && opts_.frames < 0) break;
   }
   return 0;
+}
+
+void GameApp::DriveScriptedRaces(Engine& e) {
+  const bool inRace = e.activeScene().name() == "Race" && GamePlayController::Instance;
+  if (scriptDriver_ && (!inRace || scriptDriver_->done())) {
+    if (!inRace) scriptDriver_.reset();
+    return;
+  }
+  if (!inRace) return;
+  if (!scriptDriver_) {
+    RaceRun::Settings rs;
+    rs.race = e.prefs().GetInt(PrefKeys::PrefLevel, 0);
+    rs.autopilot = true;
+    rs.autopilotPressesStart = false;  // the script taps START itself
+    scriptDriver_ = std::make_unique<RaceRun>(rs);
+  }
+  scriptDriver_->AfterFrame(e);
+  if (!scriptDriver_->done()) scriptDriver_->BeforeFrame(e);
 }
 
 AutomationHooks GameApp::Hooks() {

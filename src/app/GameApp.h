@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Automation.h"
+#include "app/CareerRun.h"
 #include "app/Options.h"
 #include "app/RaceRun.h"
 
@@ -41,12 +42,16 @@ class GameApp {
 
  private:
   int RunLoop();
+  void DriveScriptedRaces(Engine& e);
   int InstallServices(Engine& e, const std::string& dataDir);
   Options opts_;
   std::unique_ptr<Engine> engine_;
   Frontend* frontend_ = nullptr;
   std::unique_ptr<ScriptRunner> script_;
   std::unique_ptr<RaceRun> race_;
+  std::unique_ptr<CareerRun> career_;
+  // --script with --autopilot: drives the player's car in every race the script reaches.
+  std::unique_ptr<RaceRun> scriptDriver_;
 };
 
 // Entry point shared by main() and the end-to-end tests.

@@ -28,6 +28,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--script", o.script, "Play an automation script")->check(CLI::ExistingFile);
   app.add_flag("--check-content", o.checkContent, "Validate every shipped content file and exit");
   app.add_option("--race", o.race, "Open race N of chapter 1 directly")->check(CLI::Range(0, 999));
+  auto* career = app.add_option("--career", o.career, "Play N races from the boot scene through the menu, the autopilot driving")
+                    ->check(CLI::Range(1, 10000));
   app.add_flag("--start", o.start, "Press the lobby's start button when it shows");
   app.add_flag("--autopilot", o.autopilot, "Let the AI driver steer the player's car");
   app.add_option("--report", o.report, "Print a race report at the results screen")
@@ -46,6 +48,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         std::string why;
         return Services::ValidTimeService(v, why) ? std::string() : why;
       });
+  career->excludes(app.get_option("--race"))->excludes(app.get_option("--scene"));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

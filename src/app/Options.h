@@ -19,6 +19,7 @@ struct Options {
   std::string script;
   bool checkContent = false;
   int race = -1;
+  int career = 0;  // races to play through the menu (0: none)
   bool start = false;
   bool autopilot = false;
   std::string report;  // "", "text" or "json"

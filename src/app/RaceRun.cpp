@@ -49,12 +49,13 @@ Button* FindStartButton(GameObject* lobby) {
 }  // namespace
 
 RaceRun::RaceRun(Settings s) : s_(std::move(s)), wallStart_(std::chrono::steady_clock::now()) {
-  if (s_.autopilot) s_.start = true;
+  if (s_.autopilot && s_.autopilotPressesStart) s_.start = true;
 }
 
 void RaceRun::BeforeFrame(Engine& e) {
   if (done_) return;
   if (!snapshotTaken_) {
+    t0_ = e.time().unscaledTime;
     credits0_ = e.prefs().GetInt(PrefKeys::PrefCredits, 0);
     tokens0_ = e.prefs().GetInt(PrefKeys::PrefTokens, 0);
     xp0_ = e.prefs().GetInt(PrefKeys::PrefXp, 0);
@@ -126,7 +127,7 @@ void RaceRun::AfterFrame(Engine& e) {
       return;
     }
   }
-  if (e.time().unscaledTime >= s_.maxSimulatedSeconds) {
+  if (e.time().unscaledTime - t0_ >= s_.maxSimulatedSeconds) {
     std::fprintf(stderr, "brimvolt: race %d did not reach its results after %.0f simulated seconds; still waiting for %s\n",
                  s_.race, s_.maxSimulatedSeconds, Waiting(e).c_str());
     exitCode_ = 4;
@@ -236,7 +237,7 @@ void RaceRun::Finish(Engine& e) {
                    {"credits", e.prefs().GetInt(PrefKeys::PrefCredits, 0)},
                    {"token", e.prefs().GetInt(PrefKeys::PrefTokens, 0)},
                    {"Xp", e.prefs().GetInt(PrefKeys::PrefXp, 0)}};
-  r["simulated_s"] = std::round(e.time().unscaledTime * 100.0) / 100.0;
+  r["simulated_s"] = std::round((e.time().unscaledTime - t0_) * 100.0) / 100.0;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
   r["wall_s"] = std::round(wall * 1000.0) / 1000.0;
   r["peak_rss_mb"] = std::round(PeakRssMb() * 10.0) / 10.0;

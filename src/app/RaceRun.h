@@ -17,6 +17,8 @@ class RaceRun {
     int race = 0;
     bool start = false;
     bool autopilot = false;
+    // The autopilot presses the lobby's start button too, unless something else (a script) does.
+    bool autopilotPressesStart = true;
     std::string report;                // "", "text" or "json"
     // Without the autopilot or a report there is nothing to wait for after the start:
     // stop a second after the cars are released.
@@ -50,6 +52,7 @@ class RaceRun {
   int credits0_ = 0, tokens0_ = 0, xp0_ = 0;
   int resultsFrames_ = 0;
   double releasedAt_ = -1.0;
+  double t0_ = -1.0;  // unscaled time of the first frame: a career runs many races in one process
   bool done_ = false;
   int exitCode_ = 0;
   nlohmann::json report_;

@@ -28,6 +28,8 @@ TEST(CommandLine, ExitCodes) {
                  Case{"--headless --frames 2 --data-dir :memory: --services mock", 2},
                  Case{"--headless --frames 2 --data-dir :memory: --time-service https://time.example:8443", 0},
                  Case{"--headless --frames 2 --data-dir :memory: --time-service http://time.example", 2},
+                 Case{"--headless --career 0", 2},
+                 Case{"--headless --career 2 --race 1", 2},
                  Case{"--help", 0}}) {
     EXPECT_EQ(RunBinary(c.args), c.code) << c.args;
   }

@@ -1,0 +1,190 @@
+#include "app/CareerRun.h"
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/UIPath.h"
+#include "profile/PrefKeys.h"
+#include "race/VehiclePosition.h"
+
+namespace brim {
+namespace {
+
+constexpr const char* kGarageRaceButton = "Canvas/RaceButton";
+constexpr const char* kQuickRaceButton = "Canvas/LandingPage/QuickRaceButton";
+constexpr const char* kResultsMenuButton = "Canvas/Results/HomeButton";
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+bool InMenu(Engine& e) {
+  const std::string& n = e.activeScene().name();
+  return n == "UI" || n == "UI Garage Only";
+}
+
+int PlayerPlace(Engine& e) {
+  for (GameObject* car : e.FindGameObjectsWithTag("Player"))
+    if (auto* vp = car->GetComponent<VehiclePosition>()) return vp->currentPosition;
+  return 0;
+}
+
+}  // namespace
+
+CareerRun::CareerRun(Settings s) : s_(std::move(s)), wallStart_(std::chrono::steady_clock::now()) {}
+CareerRun::~CareerRun() = default;
+
+void CareerRun::Enter(Engine& e, Phase p) {
+  phase_ = p;
+  phaseStart_ = e.time().unscaledTime;
+  tapPhase_ = 0;
+  tapped_ = false;
+}
+
+void CareerRun::Fail(Engine& e, const std::string& why) {
+  std::fprintf(stderr, "brimvolt: career stopped after %zu of %d races: %s\n", rows_.size(), s_.races, why.c_str());
+  exitCode_ = 4;
+  Finish(e);
+}
+
+bool CareerRun::Tap(Engine& e, const char* path) {
+  if (tapPhase_ == 1) {
+    e.input().SetPointerButton(false);
+    tapPhase_ = 0;
+    return true;
+  }
+  GameObject* o = UIPath::Find(e, path);
+  glm::vec2 p;
+  if (!o || !UIPath::ScreenCenter(o, &p)) {
+    if (e.time().unscaledTime - phaseStart_ > s_.stepTimeoutSeconds)
+      Fail(e, std::string("no '") + path + "' to press in scene '" + e.activeScene().name() + "'");
+    return false;
+  }
+  e.input().SetPointer(p);
+  e.input().SetPointerButton(true);
+  tapPhase_ = 1;
+  return false;
+}
+
+void CareerRun::BeforeFrame(Engine& e) {
+  if (done_) return;
+  const double inPhase = e.time().unscaledTime - phaseStart_;
+  switch (phase_) {
+    case Phase::Menu:
+      if (e.activeScene().name() == "Race") {
+        RaceRun::Settings rs;
+        rs.race = e.prefs().GetInt(PrefKeys::PrefLevel, 0);
+        rs.start = true;
+        rs.autopilot = true;
+        rs.report = "json";
+        race_ = std::make_unique<RaceRun>(rs);
+        Enter(e, Phase::Race);
+        race_->BeforeFrame(e);
+        return;
+      }
+      if (!InMenu(e)) {
+        if (inPhase > s_.stepTimeoutSeconds) Fail(e, "the menu never opened (scene '" + e.activeScene().name() + "')");
+        return;
+      }
+      // A player taps once the opening curtain has let the menu show.
+      if (tapped_ || inPhase < 0.5) return;
+      if (Tap(e, e.activeScene().name() == "UI" ? kQuickRaceButton : kGarageRaceButton)) tapped_ = true;
+      if (tapped_ && inPhase > s_.stepTimeoutSeconds) Fail(e, "the race scene never loaded after the race button");
+      return;
+    case Phase::Race:
+      race_->BeforeFrame(e);
+      return;
+    case Phase::Results:
+      if (InMenu(e)) {
+        if (static_cast<int>(rows_.size()) >= s_.races) {
+          Finish(e);
+          return;
+        }
+        Enter(e, Phase::Menu);
+        return;
+      }
+      if (!tapped_ && Tap(e, kResultsMenuButton)) tapped_ = true;
+      if (inPhase > s_.stepTimeoutSeconds) Fail(e, "the results screen never led back to the menu");
+      return;
+  }
+}
+
+void CareerRun::AfterFrame(Engine& e) {
+  if (done_ || phase_ != Phase::Race) return;
+  race_->AfterFrame(e);
+  if (!race_->done()) return;
+  if (race_->exitCode() != 0) {
+    Fail(e, "race " + std::to_string(e.prefs().GetInt(PrefKeys::PrefLevel, 0)) + " did not reach its results");
+    return;
+  }
+  const nlohmann::json& r = race_->report();
+  nlohmann::json row;
+  row["index"] = static_cast<int>(rows_.size()) + 1;
+  row["race"] = r.value("race", -1);
+  row["kind"] = r.value("type", "unknown");
+  row["heading"] = r.value("heading", "");
+  row["place"] = PlayerPlace(e);
+  row["credits"] = r["rewards"].value("credits", 0);
+  row["tokens"] = r["rewards"].value("tokens", 0);
+  row["xp"] = r["rewards"].value("xp", 0);
+  row["simulated_s"] = r.value("simulated_s", 0.0);
+  rows_.push_back(row);
+  Log::Info("Career race {} of {}: race {} {} {}", rows_.size(), s_.races, row["race"].get<int>(),
+            row["kind"].get<std::string>(), row["heading"].get<std::string>());
+  race_.reset();
+  Enter(e, Phase::Results);
+}
+
+void CareerRun::Finish(Engine& e) {
+  done_ = true;
+  Prefs& p = e.prefs();
+  nlohmann::json r;
+  r["races"] = rows_;
+  r["profile"] = {{"credits", p.GetInt(PrefKeys::PrefCredits, 0)},
+                  {"token", p.GetInt(PrefKeys::PrefTokens, 0)},
+                  {"Xp", p.GetInt(PrefKeys::PrefXp, 0)},
+                  {"storyProgress", p.GetInt(PrefKeys::PrefStoryProgress, 0)},
+                  {"level", p.GetInt(PrefKeys::PrefLevel, 0)},
+                  {"Tutorial", p.GetInt(PrefKeys::PrefTutorial, 0)},
+                  {"SelectedCarIndex", p.GetInt(PrefKeys::PrefSelectedCarKey, 0)},
+                  {"username", p.GetString(PrefKeys::PrefUserName, "Player")}};
+  const double sim = e.time().unscaledTime;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  r["simulated_s"] = std::round(sim * 100.0) / 100.0;
+  r["wall_s"] = std::round(wall * 1000.0) / 1000.0;
+  r["simulated_per_wall_s"] = wall > 0 ? std::round(sim / wall * 10.0) / 10.0 : 0.0;
+  r["peak_rss_mb"] = std::round(PeakRssMb() * 10.0) / 10.0;
+  r["complete"] = exitCode_ == 0;
+  report_ = r;
+  e.RequestQuit();
+}
+
+void CareerRun::Print() const {
+  if (report_.is_null()) return;
+  if (s_.report == "json") {
+    std::printf("%s\n", report_.dump().c_str());
+    return;
+  }
+  const auto& r = report_;
+  std::printf("Career: %zu of %d races\n", r["races"].size(), s_.races);
+  std::printf("  %3s  %4s  %-15s %-7s %5s %9s %7s %7s\n", "#", "race", "kind", "heading", "place", "credits", "tokens",
+              "xp");
+  for (auto& row : r["races"])
+    std::printf("  %3d  %4d  %-15s %-7s %5d %+9d %+7d %+7d\n", row["index"].get<int>(), row["race"].get<int>(),
+                row["kind"].get<std::string>().c_str(), row["heading"].get<std::string>().c_str(), row["place"].get<int>(),
+                row["credits"].get<int>(), row["tokens"].get<int>(), row["xp"].get<int>());
+  const auto& p = r["profile"];
+  std::printf("  profile: %d credits, %d tokens, %d xp, storyProgress %d, Tutorial %d\n", p["credits"].get<int>(),
+              p["token"].get<int>(), p["Xp"].get<int>(), p["storyProgress"].get<int>(), p["Tutorial"].get<int>());
+  std::printf("  simulated %.1f s in %.2f s wall (%.1f simulated s per wall s), peak %.1f MB\n",
+              r["simulated_s"].get<double>(), r["wall_s"].get<double>(), r["simulated_per_wall_s"].get<double>(),
+              r["peak_rss_mb"].get<double>());
+}
+
+}  // namespace brim

@@ -1,0 +1,58 @@
+#pragma once
+// The career played unattended (--career N): from the boot scene through the menu the way a
+// player goes (the garage-only menu's RACE button, then the landing page's QUICK RACE), the
+// autopilot driving each race, MAIN MENU on the results screen, until N races are done. Then
+// a career report: one row per race and the final profile.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/RaceRun.h"
+
+namespace brim {
+
+class Engine;
+
+class CareerRun {
+ public:
+  struct Settings {
+    int races = 1;
+    std::string report;  // "" or "text": a table; "json": one JSON document
+    // A menu step (a button to show up, a scene to load) that takes longer is reported as stuck.
+    double stepTimeoutSeconds = 120;
+  };
+  explicit CareerRun(Settings s);
+  ~CareerRun();
+
+  void BeforeFrame(Engine& e);
+  void AfterFrame(Engine& e);
+  bool done() const { return done_; }
+  int exitCode() const { return exitCode_; }
+  const nlohmann::json& report() const { return report_; }
+  void Print() const;
+
+ private:
+  enum class Phase { Menu, Race, Results };
+  // Presses and releases the pointer on the widget at `path` over two frames; true once
+  // released. Fails the run when the widget has not shown within the step timeout.
+  bool Tap(Engine& e, const char* path);
+  void Fail(Engine& e, const std::string& why);
+  void Finish(Engine& e);
+  void Enter(Engine& e, Phase p);
+
+  Settings s_;
+  Phase phase_ = Phase::Menu;
+  double phaseStart_ = 0.0;
+  int tapPhase_ = 0;
+  bool tapped_ = false;
+  std::unique_ptr<RaceRun> race_;
+  nlohmann::json rows_ = nlohmann::json::array();
+  nlohmann::json report_;
+  std::chrono::steady_clock::time_point wallStart_;
+  bool done_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace brim
