@@ -143,7 +143,9 @@ class UIManager : public Component {
   void OpenBrakes();
   void NavigateBack();
   void startRaceFromGarageUI();
-  // The landing page's Cancel: asks whether to leave instead of leaving at once.
+  // Escape, Backspace, pad B: back, except where there is no back to go to (the landing
+  // page, the garage-only menu's garage), which asks whether to leave the game.
+  void OnCancel();
   void AskQuit();
   void ConfirmQuit();
   void CancelQuit();

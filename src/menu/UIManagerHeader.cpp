@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "menu/UIManager.h"
 #include "platform/engine/Engine.h"
@@ -16,13 +15,6 @@
 namespace brim {
 
 namespace {
-// Stored amounts are 32-bit; a sum past either end stops at that end instead of wrapping
-// round to a huge debt or fortune.
-int SaturatingAdd(int a, int b) {
-  const long long s = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 std::string Trim(const std::string& s) {
   const char* ws = " \t\n\r\f\v";
   size_t b = s.find_first_not_of(ws);

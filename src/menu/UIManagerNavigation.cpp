@@ -109,6 +109,7 @@ void UIManager::Methods(MethodTable& m) {
   m.Add("OpenBrakes", [this] { OpenBrakes(); });
   m.Add("NavigateBack", [this] { NavigateBack(); });
   m.Add("startRaceFromGarageUI", [this] { startRaceFromGarageUI(); });
+  m.Add("OnCancel", [this] { OnCancel(); });
   m.Add("AskQuit", [this] { AskQuit(); });
   m.Add("ConfirmQuit", [this] { ConfirmQuit(); });
   m.Add("CancelQuit", [this] { CancelQuit(); });
@@ -255,6 +256,14 @@ void UIManager::startRaceFromGarageUI() {
   if (!isGarageOnlyScene) return;
   engine().prefs().SetInt(PrefKeys::PrefStoryProgress, 1);
   QuickRace();
+}
+
+void UIManager::OnCancel() {
+  if (currentSceneState == SceneState::Landing || (isGarageOnlyScene && currentSceneState == SceneState::Garage)) {
+    AskQuit();
+    return;
+  }
+  NavigateBack();
 }
 
 void UIManager::AskQuit() {

@@ -5,6 +5,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "presentation/TransitionController.h"
+#include "platform/services/Services.h"
+#include "services/AdsManager.h"
 #include "services/PopUpController.h"
 
 namespace brim::menutest {
@@ -130,6 +132,51 @@ TEST(MenuCareer, AdIntervalCountsFromThisLaunch) {
   }
   t.realtimeSinceStartup = 680.0;
   EXPECT_TRUE(m.ui->CanShowAd());
+}
+
+// An ad service whose shown ad never reports its end.
+class SilentAds : public TestAdService {
+ public:
+  void Show(const std::string& unit, AdShowListener*, const Object*) override { shows.push_back(unit); }
+};
+
+struct AdCase {
+  const char* name;
+  bool answers;       // the ad service reports the end of the ad
+  double raceBefore;  // the race scene must not have loaded by then (real seconds after the tap)
+  double raceBy;      // and must have loaded by then
+};
+
+TEST(MenuCareer, InterstitialComesFirstAndItsWaitIsBounded) {
+  for (const AdCase& c : {AdCase{"ad ends", true, 0.0, 2.0}, AdCase{"ad never reports", false, 29.0, 32.0}}) {
+    SCOPED_TRACE(c.name);
+    MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 10); });
+    if (!c.answers) m.e().System<Services>().SetAds(std::make_unique<SilentAds>());
+    AdsManager* ads = m.e().CreateObject("AdsManager")->AddComponent<AdsManager>();
+    m.w.Run(1.0f);
+    ASSERT_TRUE(ads->isAdLoaded);
+    const double tapped = m.e().time().realtimeSinceStartup;
+    m.ui->StartRace(3);
+    EXPECT_FLOAT_EQ(m.w.prefs().GetFloat("LastAdDisplayTime", -1.0f), static_cast<float>(tapped))
+        << "the advert time is stored before the advert starts";
+    if (c.raceBefore > 0) {
+      m.w.Run(static_cast<float>(c.raceBefore));
+      EXPECT_EQ(m.scene(), "UI") << "still waiting for the advert";
+    }
+    m.w.Run(static_cast<float>(c.raceBy - c.raceBefore));
+    EXPECT_EQ(m.scene(), "Race");
+    EXPECT_EQ(m.w.prefs().GetInt("level", -1), 3);
+  }
+}
+
+TEST(MenuCareer, GarageOnlyQuickRaceNeverShowsAnAdvert) {
+  MenuWorld m("UI Garage Only");
+  m.e().CreateObject("AdsManager")->AddComponent<AdsManager>();
+  m.w.Run(1.0f);
+  m.ui->startRaceFromGarageUI();
+  m.w.Run(1.5f);
+  EXPECT_EQ(m.scene(), "Race");
+  EXPECT_FALSE(m.w.prefs().HasKey("LastAdDisplayTime"));
 }
 
 TEST(MenuCareer, FreeRoamAndEventsOnlyShowANotice) {
