@@ -151,10 +151,11 @@ TEST(MenuCareer, InterstitialComesFirstAndItsWaitIsBounded) {
   for (const AdCase& c : {AdCase{"ad ends", true, 0.0, 2.0}, AdCase{"ad never reports", false, 29.0, 32.0}}) {
     SCOPED_TRACE(c.name);
     MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 10); });
-    if (!c.answers) m.e().System<Services>().SetAds(std::make_unique<SilentAds>());
-    AdsManager* ads = m.e().CreateObject("AdsManager")->AddComponent<AdsManager>();
     m.w.Run(1.0f);
+    AdsManager* ads = AdsManager::Instance;  // the menu's own, loaded by now
+    ASSERT_NE(ads, nullptr);
     ASSERT_TRUE(ads->isAdLoaded);
+    if (!c.answers) m.e().System<Services>().SetAds(std::make_unique<SilentAds>());
     const double tapped = m.e().time().realtimeSinceStartup;
     m.ui->StartRace(3);
     EXPECT_FLOAT_EQ(m.w.prefs().GetFloat("LastAdDisplayTime", -1.0f), static_cast<float>(tapped))
@@ -171,8 +172,8 @@ TEST(MenuCareer, InterstitialComesFirstAndItsWaitIsBounded) {
 
 TEST(MenuCareer, GarageOnlyQuickRaceNeverShowsAnAdvert) {
   MenuWorld m("UI Garage Only");
-  m.e().CreateObject("AdsManager")->AddComponent<AdsManager>();
   m.w.Run(1.0f);
+  ASSERT_TRUE(AdsManager::Instance && AdsManager::Instance->isAdLoaded);
   m.ui->startRaceFromGarageUI();
   m.w.Run(1.5f);
   EXPECT_EQ(m.scene(), "Race");
