@@ -42,7 +42,7 @@ void DailyRewards::Methods(MethodTable& m) {
   m.Add("StopGiftBox", [this] { StopGiftBox(); });
 }
 
-std::string DailyRewards::TimeApiUrl() { return engine().System<Services>().timeService + TIME_API_PATH; }
+std::string DailyRewards::TIME_API_URL() { return engine().System<Services>().timeService + TIME_API_PATH; }
 
 double DailyRewards::RealNow() const { return engine().time().realtimeSinceStartup; }
 
@@ -61,7 +61,7 @@ void DailyRewards::FetchTime(std::function<void(WebTime)> done) {
     done(kNoWebTime);
     return;
   }
-  s.web().Get(TimeApiUrl(), this, [done = std::move(done)](const WebReply& r) {
+  s.web().Get(TIME_API_URL(), this, [done = std::move(done)](const WebReply& r) {
     if (!r.ok) {
       Log::Error("Error fetching time: {}", r.error);
       done(kNoWebTime);

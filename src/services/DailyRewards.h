@@ -69,8 +69,8 @@ class DailyRewards : public Component {
   void PlayGiftBox();
   void StopGiftBox();
   void RefreshPanels();
-  // The full address asked for the time.
-  std::string TimeApiUrl();
+  // The address of the time service with the path and query it is asked.
+  std::string TIME_API_URL();
   // "dateTime" of a reply, or nothing when the reply is not such an object.
   static std::optional<WebTime> ReadTimeData(const std::string& replyText);
   static std::vector<int> DefaultRewards();

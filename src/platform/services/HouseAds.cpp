@@ -74,7 +74,7 @@ void HouseAds::Show(const std::string& unit, AdShowListener* l, const Object* ow
   if (!initialized_) return fail(AdShowError::NOT_INITIALIZED, "not initialised");
   if (showing()) return fail(AdShowError::ALREADY_SHOWING, "an ad is already showing");
   if (!loaded_[unit]) return fail(AdShowError::NOT_READY, "ad unit not loaded");
-  GameObject* root = Overlay::Spawn(engine_, kOverlayResource);
+  GameObject* root = Overlay::Spawn(engine_, kOverlayResource, [this] { Skip(); });
   if (!root) return fail(AdShowError::INTERNAL_ERROR, "the ad could not be drawn");
   loaded_[unit] = false;
   overlay_ = root;
@@ -99,9 +99,6 @@ void HouseAds::Show(const std::string& unit, AdShowListener* l, const Object* ow
       if (showListener_ && (!showLife_ || showLife_->alive)) showListener_->OnShowClick(showingUnit_);
     });
   }
-  keys_ = OverlayKeys{};
-  keys_.row = {skip};
-  keys_.cancel = skip;
   Queue(owner, [l, unit] { l->OnShowStart(unit); });
 }
 
@@ -133,7 +130,6 @@ void HouseAds::Tick(double unscaledNow) {
   if (Text* t = Overlay::TextAt(overlay_.get(), "Countdown")) t->SetText(std::to_string(left));
   if (elapsed >= settings_.skipAfterSeconds)
     if (GameObject* skip = overlay_->Find("Skip"); skip && !skip->activeSelf()) skip->SetActive(true);
-  keys_.Update(engine_);
 }
 
 }  // namespace brim

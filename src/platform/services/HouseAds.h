@@ -61,7 +61,6 @@ class HouseAds : public AdServiceBase {
   Ref<GameObject> overlay_;
   double startedAt_ = -1.0;
   double now_ = 0.0;
-  OverlayKeys keys_;
 };
 
 }  // namespace brim

@@ -175,8 +175,7 @@ void SandboxStore::Deliver(const Product& p) {
 }
 
 void SandboxStore::Poll(double) {
-  if (overlay_) keys_.Update(engine_);
-  else if (!overlayProduct_.empty()) ConfirmCancel();  // the overlay went away unanswered
+  if (!overlay_ && !overlayProduct_.empty()) ConfirmCancel();  // the overlay went away unanswered
 
   auto batch = std::move(outbox_);
   outbox_.clear();
@@ -217,7 +216,7 @@ void SandboxStore::InitiatePurchase(const std::string& productId) {
   } else if (!overlayProduct_.empty()) {
     o.reason = PurchaseFailureReason::ExistingPurchasePending;
   } else {
-    GameObject* root = Overlay::Spawn(engine_, kOverlayResource);
+    GameObject* root = Overlay::Spawn(engine_, kOverlayResource, [this] { ConfirmCancel(); });
     if (!root) {
       o.reason = PurchaseFailureReason::PurchasingUnavailable;
       outbox_.push_back(std::move(o));
@@ -230,9 +229,6 @@ void SandboxStore::InitiatePurchase(const std::string& productId) {
     Button* cancel = Overlay::ButtonAt(root, "Panel/Cancel");
     if (buy) buy->onClick.AddListener([this] { ConfirmBuy(); });
     if (cancel) cancel->onClick.AddListener([this] { ConfirmCancel(); });
-    keys_ = OverlayKeys{};
-    keys_.row = {buy, cancel};
-    keys_.cancel = cancel;
     return;
   }
   outbox_.push_back(std::move(o));

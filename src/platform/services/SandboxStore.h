@@ -73,7 +73,6 @@ class SandboxStore : public PurchaseService, public StoreController {
   std::vector<Outcome> outbox_;
   Ref<GameObject> overlay_;
   std::string overlayProduct_;
-  OverlayKeys keys_;
   long serial_ = 0;
 };
 

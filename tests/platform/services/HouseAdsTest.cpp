@@ -84,10 +84,8 @@ TEST_F(HouseAdsTest, SkipOnlyOnceOfferedByClickOrKeys) {
     EXPECT_NE(ads.overlay(), nullptr);
     ads.Poll(3.5);
     if (byKey) {
-      w.engine().input().SetKey(Key::Escape, true);
-      ads.Poll(3.6);
-      w.engine().input().SetKey(Key::Escape, false);
-      w.engine().input().EndFrame();
+      w.engine().input().PressKey(Key::Escape);
+      w.Frames(1);
     } else {
       Skip()->GetComponent<Button>()->Press();
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
@@ -95,25 +96,29 @@ TEST_F(SandboxStoreTest, CancelAndRefusals) {
 
 TEST_F(SandboxStoreTest, KeyboardAndGamepadAnswerTheOverlay) {
   struct Case {
-    Key key;
-    PadButton pad;
-    bool usePad;
+    std::function<void(Input&, bool)> press;
     const char* expect;
   } cases[] = {
-      {Key::Return, PadButton::South, false, "process CoinsPack1"},
-      {Key::Escape, PadButton::South, false, "failed CoinsPack1 UserCancelled"},
-      {Key::Unknown, PadButton::South, true, "process CoinsPack1"},
-      {Key::Unknown, PadButton::East, true, "failed CoinsPack1 UserCancelled"},
+      {[](Input& in, bool on) { if (on) in.PressKey(Key::Return); }, "process CoinsPack1"},
+      {[](Input& in, bool on) { if (on) in.PressKey(Key::Escape); }, "failed CoinsPack1 UserCancelled"},
+      {[](Input& in, bool on) { in.SetPadButton(PadButton::South, on); }, "process CoinsPack1"},
+      {[](Input& in, bool on) { in.SetPadButton(PadButton::East, on); }, "failed CoinsPack1 UserCancelled"},
   };
   for (const Case& k : cases) {
     TestWorld w;
     Recorder r;
     auto s = Open(w, r);
     r.controller->InitiatePurchase("CoinsPack1");
-    if (k.usePad) w.engine().input().SetPadButton(k.pad, true);
-    else w.engine().input().SetKey(k.key, true);
-    s->Poll(0);  // reads the key, answers the overlay
-    s->Poll(0);  // delivers the answer
+    // A keyboard player: the focus is shown, and lands on the overlay's first button.
+    Input& in = w.engine().input();
+    in.SetPadConnected(true);
+    in.PressKey(Key::Down);
+    w.Frames(1);
+    k.press(in, true);
+    w.Frames(1);
+    k.press(in, false);
+    w.Frames(1);
+    s->Poll(0);
     EXPECT_EQ(r.events.back(), k.expect);
   }
 }
