@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/SceneView.h"
+#include "platform/services/LoadingScreen.h"
 #include "platform/ui/UIComponents.h"
 #include "presentation/SoundManager.h"
 #include "presentation/TransitionController.h"
@@ -81,6 +82,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<ColorLookup>();
   ComponentRegistry::Register<Light>();
   UIComponents::Register();
+  ComponentRegistry::Register<LoadingScreen>();
   ComponentRegistry::Register<TransitionController>();
   AudioComponents::Register();
   ComponentRegistry::Register<SoundManager>();

@@ -79,6 +79,7 @@ bool Engine::LoadScene(int buildIndex) {
     return false;
   }
   pendingLoad_ = *e;
+  pendingBuilt_.reset();
   return true;
 }
 
@@ -89,6 +90,57 @@ bool Engine::LoadScene(std::string_view name) {
     return false;
   }
   pendingLoad_ = *e;
+  pendingBuilt_.reset();
+  return true;
+}
+
+// --- scenes built in steps ---
+
+SceneBuild::SceneBuild(Engine& engine, SceneEntry entry)
+    : engine_(engine), entry_(std::move(entry)), scene_(std::make_unique<Scene>(engine, entry_.name, entry_.buildIndex)) {
+  scene_->asleep_ = true;
+  if (!entry_.build && !entry_.file.empty())
+    load_ = std::make_unique<SceneFile::SteppedLoad>(engine, *scene_, entry_.file);
+}
+
+SceneBuild::~SceneBuild() {
+  load_.reset();  // refers to the scene
+  scene_.reset();
+}
+
+bool SceneBuild::Step(int objects) {
+  if (done_) return true;
+  if (load_) done_ = load_->Step(objects);
+  else {
+    if (entry_.build) entry_.build(*scene_);
+    done_ = true;
+  }
+  return done_;
+}
+
+float SceneBuild::progress() const {
+  if (done_) return 1.0f;
+  if (!load_ || load_->expected() == 0) return 0.0f;
+  // Held short of full until the last piece is in and references are resolved.
+  return std::min(0.99f, static_cast<float>(load_->built()) / static_cast<float>(load_->expected()));
+}
+
+std::unique_ptr<SceneBuild> Engine::BuildSceneInSteps(std::string_view name) {
+  const SceneEntry* e = Lookup(name);
+  if (!e) {
+    Log::Error("Scene '{}' is not in the scene table", name);
+    return nullptr;
+  }
+  return std::unique_ptr<SceneBuild>(new SceneBuild(*this, *e));
+}
+
+bool Engine::ActivateBuilt(std::unique_ptr<SceneBuild> build) {
+  if (!build || !build->done()) {
+    Log::Error("Scene '{}' cannot be shown before it is built", build ? build->name() : std::string());
+    return false;
+  }
+  pendingLoad_ = build->entry_;
+  pendingBuilt_ = std::move(build);
   return true;
 }
 
@@ -221,11 +273,27 @@ void Engine::ReplaceScene(const SceneEntry& e) {
   prefs_->Save();
   TeardownScene(*active_);
   active_.reset();
+  std::unique_ptr<SceneBuild> built = std::move(pendingBuilt_);
   active_ = std::make_unique<Scene>(*this, e.name, e.buildIndex);
   ++sceneLoads_;
   Log::Info("Loading scene {} ({})", e.name, e.buildIndex);
   lastLoadOk_ = true;
-  if (e.build) {
+  if (built) {
+    // Built over the last frames: it becomes the scene, and its objects wake in the order
+    // they were made. A broken file leaves the scene empty, as a load in one go does.
+    const bool ok = !built->load_ || built->load_->ok();
+    if (ok) {
+      active_ = std::move(built->scene_);
+      active_->asleep_ = false;
+      BeginBatch();
+      for (GameObject* o : active_->sleeping_) batchObjects_.push_back(o);
+      active_->sleeping_.clear();
+      EndBatch();
+    } else {
+      lastLoadOk_ = false;
+      for (auto& err : built->load_->errors()) Log::Error("{}", err.message());
+    }
+  } else if (e.build) {
     BeginBatch();
     e.build(*active_);
     EndBatch();
@@ -253,7 +321,10 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 
 void Engine::OnObjectCreated(GameObject* o) {
   o->activeInHierarchy_ = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
-  if (batch_ > 0) {
+  if (o->scene().asleep_) {
+    o->pendingAwake_ = true;
+    o->scene().sleeping_.push_back(o);
+  } else if (batch_ > 0) {
     o->pendingAwake_ = true;
     batchObjects_.push_back(o);
   }

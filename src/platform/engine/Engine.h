@@ -63,6 +63,34 @@ struct SceneEntry {
   SceneBuilder build;   // code that populates the scene (tests)
 };
 
+namespace SceneFile {
+class SteppedLoad;
+}
+
+// A registered scene built beside the running one a share at a time (loading screens). Its
+// objects stay asleep (no Awake, no Update, not found by Find) until Engine::ActivateBuilt
+// makes it the active scene; then they wake in creation order, as after LoadScene. A scene
+// made by code is built whole on the first step. Dropping the build drops what it built.
+class SceneBuild {
+ public:
+  ~SceneBuild();
+  const std::string& name() const { return entry_.name; }
+  // Builds about `objects` more objects (at least one piece); true once all is built.
+  bool Step(int objects);
+  bool done() const { return done_; }
+  // Share of the scene's objects built so far, 0..1; 1 only once done.
+  float progress() const;
+
+ private:
+  friend class Engine;
+  SceneBuild(Engine& engine, SceneEntry entry);
+  Engine& engine_;
+  SceneEntry entry_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<SceneFile::SteppedLoad> load_;
+  bool done_ = false;
+};
+
 class Engine {
  public:
   explicit Engine(std::unique_ptr<Prefs> prefs = nullptr);
@@ -101,6 +129,11 @@ class Engine {
   // False when the last load's scene file was missing or broken (the errors are logged).
   bool lastSceneLoadOk() const { return lastLoadOk_; }
   bool sceneLoadPending() const { return pendingLoad_.has_value(); }
+  // Starts building a registered scene in steps; null (logged) when it is not in the table.
+  std::unique_ptr<SceneBuild> BuildSceneInSteps(std::string_view name);
+  // Replaces the active scene with a finished build at the end of the frame, like LoadScene
+  // (a later LoadScene in the same frame wins). False (logged) when it is not done.
+  bool ActivateBuilt(std::unique_ptr<SceneBuild> build);
   Scene& activeScene() { return *active_; }
   Scene& persistentScene() { return *persistent_; }
   void DontDestroyOnLoad(GameObject* o);
@@ -227,6 +260,7 @@ class Engine {
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> active_;
   std::optional<SceneEntry> pendingLoad_;
+  std::unique_ptr<SceneBuild> pendingBuilt_;  // goes with pendingLoad_ when it is a built scene
   long sceneLoads_ = 0;
   bool lastLoadOk_ = true;
 

@@ -57,12 +57,16 @@ class Scene {
  private:
   friend class Engine;
   friend class GameObject;
+  friend class SceneBuild;
   std::unique_ptr<GameObject> Take(GameObject* o);
   void Adopt(std::unique_ptr<GameObject> o);
 
   Engine& engine_;
   std::string name_;
   int buildIndex_;
+  // Being built in steps: new objects wait here, asleep, until the scene is activated.
+  bool asleep_ = false;
+  std::vector<GameObject*> sleeping_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   struct SystemMap : std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> {};
   SystemMap systems_;

@@ -409,6 +409,28 @@ class Builder {
   std::vector<Pending> pending_;
   size_t errorsAtStart_ = 0;
 
+  // Building in steps: one piece of work is an object of the file with its parent. The
+  // children of a plain object built by BuildPiece come back as more work (pushed so the
+  // first child comes next: the same creation order as a build in one go); an include is
+  // always built whole, since its overrides need its tree.
+  struct Piece {
+    const json* j;
+    std::string file;
+    std::string pointer;
+    GameObject* parent;
+    Origin origin;
+  };
+  void BuildPiece(const Piece& w, std::vector<Piece>& more) {
+    defer_ = &more;
+    deferFor_ = w.j->is_object() && !w.j->contains("include") ? w.j : nullptr;
+    GameObject* o = BuildObject(*w.j, w.file, w.pointer, w.parent, w.origin, false);
+    defer_ = nullptr;
+    deferFor_ = nullptr;
+    if (o && !w.parent) roots_.push_back(o);
+  }
+  void EnterFile(const std::string& path) { chain_.push_back(path); }
+  void LeaveFile() { chain_.pop_back(); }
+
  private:
   GameObject* BuildObject(const json& j, const std::string& file, const std::string& ptr, GameObject* parent,
                           Origin origin, bool fileRoot);
@@ -429,6 +451,8 @@ class Builder {
   GameObject* holder_;  // validation builds under this inactive object instead of the roots
   std::vector<std::string> chain_;  // files being built, outermost first (include cycles)
   std::vector<PrefabRef> keep_;     // keeps file names alive for Origin
+  std::vector<Piece>* defer_ = nullptr;
+  const json* deferFor_ = nullptr;
 };
 
 // --- Reader ---
@@ -818,6 +842,8 @@ void Builder::AddContents(GameObject* o, const json& j, const std::string& file,
     const std::string cp = ChildPointer(ptr, "children");
     if (!it->is_array()) {
       Error(file, cp, "expected an array of objects, got " + Got(*it));
+    } else if (defer_ && &j == deferFor_) {
+      for (size_t i = it->size(); i-- > 0;) defer_->push_back({&(*it)[i], file, ChildPointer(cp, i), o, origin});
     } else {
       for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], file, ChildPointer(cp, i), o, origin, false);
     }
@@ -1239,6 +1265,88 @@ bool LoadScene(Engine& engine, Scene& scene, const std::string& path, std::vecto
     for (auto& e : local) Log::Error("{}", e.message());
   return ok;
 }
+
+// --- building in steps ---
+
+struct SteppedLoad::Impl {
+  Impl(Engine& e, Scene& s) : engine(e), scene(s), builder(e, s, errors, nullptr) {}
+  Engine& engine;
+  Scene& scene;
+  std::vector<LoadError> errors;
+  Builder builder;
+  PrefabRef file;
+  std::vector<Builder::Piece> work;
+  size_t expected = 0;
+  bool done = false;
+
+  // Objects a piece of a file will make, counted ahead for the progress share: includes
+  // are opened (they are cached for the build), anything odd counts as one.
+  size_t Count(const json& j, int depth) {
+    if (!j.is_object() || depth > 64) return 1;
+    size_t n = 1;
+    if (auto inc = j.find("include"); inc != j.end() && inc->is_string()) {
+      ReadResult r = ReadPrefabFile(engine.contentDir(), inc->get<std::string>());
+      n = r.prefab ? Count(r.prefab->doc, depth + 1) : 1;
+    }
+    if (auto ch = j.find("children"); ch != j.end() && ch->is_array())
+      for (const json& c : *ch) n += Count(c, depth + 1);
+    return n;
+  }
+};
+
+SteppedLoad::SteppedLoad(Engine& engine, Scene& scene, const std::string& path)
+    : impl_(std::make_unique<Impl>(engine, scene)) {
+  Impl& m = *impl_;
+  m.file = LoadPrefab(engine.contentDir(), path, &m.errors);
+  if (!m.file) {
+    m.done = true;
+    return;
+  }
+  const json& doc = m.file->doc;
+  m.builder.EnterFile(m.file->path);
+  if (!doc.is_object()) {
+    m.builder.Error(m.file->path, "", "expected a scene object {\"objects\": [...]}, got " + Got(doc));
+  } else {
+    for (auto& [k, v] : doc.items())
+      if (k != "objects")
+        m.builder.Error(m.file->path, ChildPointer("", k), "unknown key '" + k + "' (a scene file has \"objects\")");
+    auto it = doc.find("objects");
+    if (it == doc.end()) {
+      m.builder.Error(m.file->path, "", "a scene file needs \"objects\": [...]");
+    } else if (!it->is_array()) {
+      m.builder.Error(m.file->path, "/objects", "expected an array of objects, got " + Got(*it));
+    } else {
+      for (size_t i = it->size(); i-- > 0;)
+        m.work.push_back({&(*it)[i], m.file->path, ChildPointer("/objects", i), nullptr, Origin{&m.file->path, nullptr}});
+      for (const json& o : *it) m.expected += m.Count(o, 0);
+    }
+  }
+}
+
+SteppedLoad::~SteppedLoad() = default;
+
+bool SteppedLoad::Step(int objects) {
+  Impl& m = *impl_;
+  if (m.done) return true;
+  const size_t stop = m.scene.objects().size() + static_cast<size_t>(std::max(objects, 1));
+  while (!m.work.empty() && m.scene.objects().size() < stop) {
+    Builder::Piece w = std::move(m.work.back());
+    m.work.pop_back();
+    m.builder.BuildPiece(w, m.work);
+  }
+  if (!m.work.empty()) return false;
+  m.builder.LeaveFile();
+  m.builder.ResolveAll();
+  if (m.builder.failed()) m.builder.DiscardBuilt();
+  m.done = true;
+  return true;
+}
+
+bool SteppedLoad::done() const { return impl_->done; }
+bool SteppedLoad::ok() const { return impl_->errors.empty(); }
+const std::vector<LoadError>& SteppedLoad::errors() const { return impl_->errors; }
+size_t SteppedLoad::built() const { return impl_->scene.objects().size(); }
+size_t SteppedLoad::expected() const { return std::max(impl_->expected, built()); }
 
 std::vector<LoadError> Validate(Engine& engine, const std::string& path) {
   std::vector<LoadError> errs;

@@ -57,6 +57,28 @@ GameObject* Instantiate(Engine& engine, Scene& scene, const Prefab& prefab, Game
 // Fills `scene` from a scene file. Returns false with errors on failure (the scene may then
 // hold what was built before the error).
 bool LoadScene(Engine& engine, Scene& scene, const std::string& path, std::vector<LoadError>* errors);
+// Builds a scene file into `scene` a few objects at a time (loading screens), with the same
+// checks, errors and creation order as LoadScene. The objects are not woken here: the scene
+// is one the engine keeps asleep until it activates it. References are resolved once all is
+// built; a file with errors has its objects discarded, as LoadScene does.
+class SteppedLoad {
+ public:
+  SteppedLoad(Engine& engine, Scene& scene, const std::string& path);
+  ~SteppedLoad();
+  // Builds until about `objects` more objects exist (an included prefab is built whole);
+  // true once the file is done.
+  bool Step(int objects);
+  bool done() const;
+  bool ok() const;
+  const std::vector<LoadError>& errors() const;
+  // Objects made so far, and how many the file makes in all (counted ahead).
+  size_t built() const;
+  size_t expected() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 // Checks a file without keeping what it builds.
 std::vector<LoadError> Validate(Engine& engine, const std::string& path);
 // How ReadFields treats what the field list does not cover.
