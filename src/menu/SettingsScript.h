@@ -23,7 +23,7 @@ class SettingsScript : public Component {
 
   Ref<GameObject> settingsPage, pausePage;
   std::vector<Ref<GameObject>> sideBarButtonsObjects, settingScreens;
-  std::string sideBarSelectedTextures = "button", sideBarUnselectedTextures = "outline";
+  std::string sideBarSelectedTextures = "button", sideBarUnselectedTextures = "frame";
   Ref<Text> transmissionTypeText;
   Ref<Text> speedoMeterText, miniMapText, lapTimerText, positionIndicatorText;
   Ref<Slider> masterVolumeSlider, musicVolumeSlider, sfxVolumeSlider;

@@ -24,6 +24,7 @@ class CarUpgradeManager;
 class InputField;
 class PopUpController;
 class ScrollRect;
+class Slider;
 class Text;
 class TransitionController;
 class UIImage;
@@ -164,7 +165,46 @@ class UIManager : public Component {
   bool CanShowAd() const;
 
   // --- settings page (UIManagerSettings.cpp) ---
+  enum class GraphicsQuality : int32_t { Low = 0, Medium = 1, High = 2, Ultra = 3 };
+  static constexpr float GB_TO_MB = 1024.0f;
+  std::vector<Ref<GameObject>> sideBarButtonsObjects, settingScreens;
+  std::string sideBarSelectedTextures = "button", sideBarUnselectedTextures = "frame";
+  Ref<Text> difficultyTypeText, speedoMeterText, miniMapText, lapTimerText, positionIndicatorText, vibrationText,
+      autoSpeedStatus, inGameDialoguesText;
+  Ref<Slider> masterVolumeSlider, musicVolumeSlider, sfxVolumeSlider;
+  Ref<Button> increaseQualityButton, decreaseQualityButton;
+  Ref<Text> currentGrahicQualityText, antiAliasingStatus, shadowsStatus, particlesStatus, anisotropicTexturesStatus,
+      realTimeReflectionProbesStatus;
+  std::vector<Ref<Text>> controllerTypeText;
+  std::vector<Ref<Button>> controllerTypeRightButtons, controllerTypeLeftButtons;
+  Ref<Text> notificationText, notificationFrequencyText, notificationRaceRemindersText, notificationDailyRewardsText,
+      notificationShopOfferText, notificationEventChallengeText;
+  std::vector<Ref<Button>> notificationsettingsButtons;
+  bool forceMobileController = true;
+  // Optional: where the desktop skips the control-scheme rows, they give way to a note.
+  Ref<GameObject> controllerTypeRows, desktopControllerNote;
+
   void settingType(int index);
+  void resetButtonStatesAndScreens();
+  void DifficultyButtonForward();
+  void DifficultyButtonBackward();
+  void SpeedoMeterButton();
+  void MiniMapButton();
+  void LapTimerButton();
+  void PositionIndicatorButton();
+  void VibrationButton();
+  void AutoSpeedButton();
+  void InGameDialoguesButton();
+  void IncreaseQuality();
+  void DecreaseQuality();
+  void ControllerType(int controllerType);
+  void NotificationButton();
+  void NotificationFrequencyButtonForward();
+  void NotificationFrequencyButtonBackward();
+  void NotificationRaceRemindersButton();
+  void NotificationDailyRewardsButton();
+  void NotificationShopOfferButton();
+  void NotificationEventChallengeButton();
   void CheckSettings();
   void AddSliderListeners();
 
@@ -202,6 +242,23 @@ class UIManager : public Component {
   Routine RaceStartRoutine(int levelNumber, bool quick);
   // A race start has closed the curtain for the race scene.
   bool raceCurtainAsked_ = false;
+
+  // --- settings page ---
+  void DescribeSettings(Fields& f);
+  void SettingsMethods(MethodTable& m);
+  void OnMasterVolumeChanged(float value);
+  void OnMusicVolumeChanged(float value);
+  void OnSfxVolumeChanged(float value);
+  void ToggleSetting(const std::string& prefKey, const Ref<Text>& textElement, const std::string& defaultOn,
+                     const std::string& defaultOff);
+  void ToggleDifficulty(const std::string& prefKey, const Ref<Text>& textElement, bool goForward);
+  void ToggleNotificationFrequency(const std::string& prefKey, const Ref<Text>& textElement, bool goForward);
+  int GetMaxAllowedQuality();
+  void UpdateQualityUI(int quality);
+  void UpdateQualityButtonsState();
+  void RefreshControllerRows();
+  void ToggleNotificationCategory(const char* prefKey, const Ref<Text>& textElement);
+  bool NotificationsOff() const;
 };
 
 }  // namespace brim

@@ -91,6 +91,7 @@ void UIManager::Describe(Fields& f) {
   f.Field("chaptersNames", chaptersNames);
   f.Field("chapterStoryProgressText", chapterStoryProgressText);
   f.Field("popUpController", popUpController);
+  DescribeSettings(f);
 }
 
 void UIManager::Methods(MethodTable& m) {
@@ -119,7 +120,7 @@ void UIManager::Methods(MethodTable& m) {
   m.Add("QuickRace", [this] { QuickRace(); });
   m.Add("FreeRom", [this] { FreeRom(); });
   m.Add("Events", [this] { Events(); });
-  m.AddInt("settingType", [this](int n) { settingType(n); });
+  SettingsMethods(m);
 }
 
 void UIManager::ClickSound() {
