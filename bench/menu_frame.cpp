@@ -1,0 +1,186 @@
+// The main menu as a player sees it, at 1280x720 on whatever GL the machine has (Mesa
+// llvmpipe under SDL's offscreen driver on CI).
+//  - BM_MenuFrame: 800 frames of the full menu, 200 on each of the landing page, the career
+//    page, chapter 1's race list and the garage (its showroom drawn behind). A frame is the
+//    engine step plus drawing the world and the canvases, finished with glFinish. Reports
+//    median_ms, p99_ms and the process's peak memory (peak_rss_mb).
+//  - BM_StartToMenu: the brimvolt executable started on a fresh profile, from process start
+//    to the menu's first frame (its buttons take input from then on): the boot scene, its own
+//    1 s wait and the menu scene's load (menu_ms, median of the runs).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "menu/UIManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/UiDrawer.h"
+#include "platform/render/Window.h"
+#include "profile/PrefKeys.h"
+#include "profile/Profile.h"
+
+namespace brim {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+double PeakRssMB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+void BM_MenuFrame(benchmark::State& state) {
+  Log::SetConsoleLevel(LogLevel::Warning);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  WindowOptions wo;
+  wo.width = kWidth;
+  wo.height = kHeight;
+  wo.vsync = false;
+  auto window = Window::Create(wo, &error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto scene = SceneRenderer::Create(&error);
+  auto ui = scene ? UiDrawer::Create(&error) : nullptr;
+  if (!ui) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    Engine e;
+    RegisterGameComponents();
+    RegisterGameScenes(e);
+    setInititialValue(e.prefs());
+    e.prefs().SetInt(PrefKeys::PrefTutorial, 1);
+    e.prefs().SetInt(PrefKeys::PrefStoryProgress, 4);
+    e.screen().width = kWidth;
+    e.screen().height = kHeight;
+    if (!e.LoadSceneNow(1)) {
+      state.SkipWithError("the menu scene did not load");
+      return;
+    }
+    UIManager* menu = e.FindObjectOfType<UIManager>();
+    if (!menu) {
+      state.SkipWithError("the menu has no UIManager");
+      return;
+    }
+    auto frame = [&] {
+      e.Step(1.0f / 60.0f);
+      scene->Render(e, kWidth, kHeight);
+      ui->Begin(kWidth, kHeight);
+      ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
+      ui->End();
+      glFinish();
+      window->Swap();
+    };
+    for (int i = 0; i < 60; ++i) frame();  // warm up: uploads, glyph pages, the opening curtain
+    const std::vector<std::function<void()>> screens = {
+        [&] { menu->NavigateToLanding(); }, [&] { menu->NavigateToCareer(); }, [&] { menu->OpenLevel(0); },
+        [&] { menu->NavigateToGarage(); }};
+    std::vector<double> times;
+    long n = 0;
+    for (auto _ : state) {
+      if (n % 200 == 0) screens[static_cast<size_t>(n / 200) % screens.size()]();
+      ++n;
+      const auto t0 = std::chrono::steady_clock::now();
+      frame();
+      times.push_back(Ms(std::chrono::steady_clock::now() - t0));
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p99_ms"] = Percentile(times, 0.99);
+    state.counters["peak_rss_mb"] = PeakRssMB();
+    state.SetLabel(window->glRenderer());
+    e.Shutdown();
+  }
+  ui.reset();
+  scene.reset();
+}
+BENCHMARK(BM_MenuFrame)->Iterations(800)->Unit(benchmark::kMillisecond);
+
+// Starts the game windowed (offscreen driver) on a fresh profile and returns the milliseconds
+// from the fork to the menu's first frame, read from its log as it happens; -1 on failure.
+double StartToMenuMs(const std::string& dataDir) {
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return -1;
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFd[1], STDOUT_FILENO);
+    dup2(pipeFd[1], STDERR_FILENO);
+    close(pipeFd[0]);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string bin = BRIM_BINARY, d = "--data-dir", dir = dataDir, f = "--frames", nf = "100000";
+    char* argv[] = {bin.data(), d.data(), dir.data(), f.data(), nf.data(), nullptr};
+    execv(bin.c_str(), argv);
+    _exit(127);
+  }
+  close(pipeFd[1]);
+  FILE* in = fdopen(pipeFd[0], "r");
+  char line[4096];
+  double ms = -1;
+  // The menu's first frame logs the races it opens.
+  while (fgets(line, sizeof line, in)) {
+    if (std::string(line).find("current open levels are") != std::string::npos) {
+      ms = Ms(std::chrono::steady_clock::now() - t0);
+      break;
+    }
+  }
+  kill(pid, SIGTERM);
+  while (fgets(line, sizeof line, in)) {
+  }
+  fclose(in);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return ms;
+}
+
+void BM_StartToMenu(benchmark::State& state) {
+  std::vector<double> runs;
+  for (auto _ : state) {
+    auto dir = std::filesystem::temp_directory_path() / ("brimvolt-bench-menu-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const double ms = StartToMenuMs(dir.string());
+    std::filesystem::remove_all(dir);
+    if (ms < 0) {
+      state.SkipWithError("the game never reached its menu");
+      break;
+    }
+    runs.push_back(ms);
+  }
+  state.counters["menu_ms"] = Percentile(runs, 0.5);
+}
+BENCHMARK(BM_StartToMenu)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brim
+
+BENCHMARK_MAIN();
