@@ -1,6 +1,7 @@
 #include "profile/LoadingScreenExample.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/services/LoadingScreen.h"
 #include "presentation/TransitionController.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
@@ -13,6 +14,7 @@ void LoadingScreenExample::Describe(Fields& f) {
   f.Field("loadOnStart", loadOnStart);
   f.Field("loaded", loaded);
   f.Field("timer", timer);
+  f.Field("loadingScreen", loadingScreen);
 }
 
 void LoadingScreenExample::Awake() {
@@ -30,7 +32,11 @@ void LoadingScreenExample::setInititialValue() {
 Routine LoadingScreenExample::DelayedSceneExit() {
   co_await Wait{1.0f};
   if (transitionController) transitionController->TransitionForSceneExit();
-  if (loadOnStart) engine().LoadScene(SceneName);
+  if (!loadOnStart) co_return;
+  if (LoadingScreen* kit = loadingScreen.get())
+    kit->LoadScene(SceneName);
+  else
+    engine().LoadScene(SceneName);
 }
 
 void LoadingScreenExample::Update() {

@@ -10,6 +10,7 @@
 
 namespace brim {
 
+class LoadingScreen;
 class TransitionController;
 
 class LoadingScreenExample : public Component {
@@ -23,6 +24,9 @@ class LoadingScreenExample : public Component {
   bool loadOnStart = false;
   bool loaded = false;
   float timer = 0.0f;
+  // The loading-screen kit that builds the menu scene behind its progress bar; without one
+  // the scene loads the plain way.
+  Ref<LoadingScreen> loadingScreen;
 
   void Describe(Fields& f) override;
   void Awake() override;

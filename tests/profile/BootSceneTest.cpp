@@ -2,6 +2,7 @@
 #include "menu/MenuWorld.h"
 #include "platform/engine/Prefs.h"
 #include "presentation/TransitionController.h"
+#include "platform/services/LoadingScreen.h"
 #include "profile/LoadingScreenExample.h"
 
 namespace brim::menutest {
@@ -33,7 +34,13 @@ TEST(BootScene, FirstRunInitialisesTheProfileAndOpensTheGarageOnlyMenu) {
   EXPECT_EQ(b.w.engine().screen().sleepTimeout, ScreenSettings::kNeverSleep);
   b.w.Run(0.9f);
   EXPECT_EQ(b.scene(), "Boot");
-  b.w.Run(0.2f);
+  b.w.Run(0.15f);  // the kit builds the menu behind its loading screen
+  LoadingScreen* kit = b.boot->loadingScreen.get();
+  ASSERT_NE(kit, nullptr);
+  EXPECT_TRUE(kit->loading());
+  EXPECT_EQ(kit->sceneName(), "UI Garage Only");
+  EXPECT_TRUE(kit->screen->activeSelf());
+  b.w.Run(0.5f);
   EXPECT_EQ(b.scene(), "UI Garage Only");
 }
 
@@ -46,7 +53,7 @@ TEST(BootScene, TutorialDoneOpensTheFullMenuAndChangesNothing) {
   EXPECT_EQ(b.w.prefs().GetInt("credits", 0), 4321);
   EXPECT_FALSE(b.w.prefs().HasKey("token"));
   EXPECT_EQ(b.boot->SceneName, "UI");
-  b.w.Run(1.1f);
+  b.w.Run(1.6f);
   EXPECT_EQ(b.scene(), "UI");
 }
 
@@ -57,6 +64,7 @@ TEST(BootScene, WithoutLoadOnStartItStaysAndStillRunsBothCurtains) {
   ASSERT_NE(tc, nullptr);
   b.w.Run(1.1f);
   EXPECT_TRUE(b.w.log().Contains("TransitionForSceneExit"));
+  EXPECT_FALSE(b.boot->loadingScreen->loading());
   b.w.Run(11.0f);  // 12.1 s
   EXPECT_FALSE(b.boot->loaded);
   EXPECT_FALSE(tc->isTransitioning) << "the opening curtain is over";
