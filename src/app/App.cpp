@@ -29,6 +29,8 @@
 #include "presentation/Player.h"
 #include "presentation/TextureOffsetChanger.h"
 #include "presentation/miniCameraScript.h"
+#include "platform/services/HouseAds.h"
+#include "platform/services/SandboxStore.h"
 #include "services/AdsManager.h"
 #include "services/DailyRewards.h"
 #include "services/DailyRewardsPanel.h"
@@ -153,6 +155,33 @@ void RegisterGameComponents() {
 
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);
+  });
+  // The services' data: the sandbox store's products and the house ads' cards.
+  RegisterContentChecker("services", [](Engine& e, const std::string& rel) {
+    std::vector<LoadError> errors;
+    const std::string path = e.contentDir() + "/" + rel;
+    std::string why;
+    bool ok = true;
+    if (rel == SandboxStore::kCatalogueFile) {
+      std::vector<SandboxStore::CatalogueEntry> products;
+      ok = SandboxStore::ReadCatalogue(path, products, why);
+    } else if (rel == HouseAds::kCardsFile) {
+      std::vector<HouseAds::Card> cards;
+      ok = HouseAds::ReadCards(path, cards, why);
+    } else {
+      ok = false;
+      why = "no service reads this file";
+    }
+    if (!ok) {
+      // "/products/0: needs ..." carries its own pointer.
+      std::string pointer;
+      if (why.starts_with("/")) {
+        pointer = why.substr(0, why.find(": "));
+        why = why.substr(std::min(why.size(), pointer.size() + 2));
+      }
+      errors.push_back({rel, pointer, why});
+    }
+    return errors;
   });
   RegisterContentChecker("tracks", [](Engine& e, const std::string& rel) {
     std::vector<LoadError> errors;

@@ -69,6 +69,11 @@ TEST_F(BrokenContent, EachDamageFailsWithAMessage) {
       {"scene file missing, played",
        [](BrokenContent& b) { fs::remove(b.content() / "scenes/menu.json"); },
        "--headless --scene 1 --frames 30", 1, "missing file 'scenes/menu.json'"},
+      {"store product without a price",
+       [](BrokenContent& b) { b.Edit("services/sandbox_store.json", "\"price\": \"$0.99\"", "\"cost\": 1"); },
+       "--check-content", 1, "services/sandbox_store.json:/products/0: needs string"},
+      {"house ads not JSON", [](BrokenContent& b) { std::ofstream(b.content() / "services/house_ads.json") << "{"; },
+       "--check-content", 1, "services/house_ads.json:: expected an object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,29 +15,38 @@ namespace brim {
 HouseAds::HouseAds(Engine& engine) : HouseAds(engine, Settings{}) {}
 HouseAds::HouseAds(Engine& engine, Settings s) : engine_(engine), settings_(s) {}
 
-bool HouseAds::LoadCards(std::string& why) {
-  if (!cards_.empty()) return true;
-  const std::string path = engine_.contentDir() + "/" + kCardsFile;
+bool HouseAds::ReadCards(const std::string& path, std::vector<Card>& out, std::string& why) {
   std::ifstream in(path);
   if (!in) {
-    why = "cannot read " + path;
+    why = "the file cannot be read";
     return false;
   }
   auto doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("cards") || !doc["cards"].is_array()) {
-    why = path + ": expected an object with a \"cards\" array";
+    why = "expected an object with a \"cards\" array";
     return false;
   }
-  for (auto& c : doc["cards"]) {
-    if (!c.is_object() || !c.value("title", nlohmann::json()).is_string()) {
-      why = path + ": every card needs a string \"title\"";
-      cards_.clear();
+  out.clear();
+  for (size_t i = 0; i < doc["cards"].size(); ++i) {
+    auto& c = doc["cards"][i];
+    if (!c.is_object() || !c.value("title", nlohmann::json()).is_string() ||
+        !c.value("kind", nlohmann::json("")).is_string() || !c.value("tagline", nlohmann::json("")).is_string()) {
+      why = "/cards/" + std::to_string(i) + ": needs a string \"title\" (and string \"kind\", \"tagline\")";
+      out.clear();
       return false;
     }
-    cards_.push_back({c.value("kind", ""), c["title"], c.value("tagline", "")});
+    out.push_back({c.value("kind", ""), c["title"], c.value("tagline", "")});
   }
-  if (cards_.empty()) why = path + ": no cards";
-  return !cards_.empty();
+  if (out.empty()) why = "no cards";
+  return !out.empty();
+}
+
+bool HouseAds::LoadCards(std::string& why) {
+  if (!cards_.empty()) return true;
+  const std::string path = engine_.contentDir() + "/" + kCardsFile;
+  if (ReadCards(path, cards_, why)) return true;
+  why = path + ": " + why;
+  return false;
 }
 
 void HouseAds::Initialize(const std::string& gameId, bool testMode, AdInitializationListener* l, const Object* owner) {

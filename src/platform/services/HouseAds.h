@@ -37,6 +37,9 @@ class HouseAds : public AdServiceBase {
   GameObject* overlay() const { return overlay_.get(); }
   void Skip();
 
+  // Reads the cards; on failure `why` names the file and the fault.
+  static bool ReadCards(const std::string& path, std::vector<Card>& out, std::string& why);
+
   static constexpr const char* kOverlayResource = "HouseAd";
   static constexpr const char* kCardsFile = "services/house_ads.json";
 

@@ -72,30 +72,37 @@ bool SandboxStore::OpenLedger(std::string& why) {
   return true;
 }
 
-bool SandboxStore::LoadCatalogue(std::string& why) {
-  if (!catalogue_.empty()) return true;
-  const std::string path = engine_.contentDir() + "/" + kCatalogueFile;
+bool SandboxStore::ReadCatalogue(const std::string& path, std::vector<CatalogueEntry>& out, std::string& why) {
   std::ifstream in(path);
   if (!in) {
-    why = "cannot read " + path;
+    why = "the file cannot be read";
     return false;
   }
   auto doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("products") || !doc["products"].is_array()) {
-    why = path + ": expected an object with a \"products\" array";
+    why = "expected an object with a \"products\" array";
     return false;
   }
-  std::vector<CatalogueEntry> out;
-  for (auto& p : doc["products"]) {
+  out.clear();
+  for (size_t i = 0; i < doc["products"].size(); ++i) {
+    auto& p = doc["products"][i];
     if (!p.is_object() || !p.value("id", nlohmann::json()).is_string() || !p.value("title", nlohmann::json()).is_string() ||
         !p.value("price", nlohmann::json()).is_string()) {
-      why = path + ": every product needs string \"id\", \"title\" and \"price\"";
+      why = "/products/" + std::to_string(i) + ": needs string \"id\", \"title\" and \"price\"";
+      out.clear();
       return false;
     }
     out.push_back({p["id"], p["title"], p["price"]});
   }
-  catalogue_ = std::move(out);
   return true;
+}
+
+bool SandboxStore::LoadCatalogue(std::string& why) {
+  if (!catalogue_.empty()) return true;
+  const std::string path = engine_.contentDir() + "/" + kCatalogueFile;
+  if (ReadCatalogue(path, catalogue_, why)) return true;
+  why = path + ": " + why;
+  return false;
 }
 
 const SandboxStore::CatalogueEntry* SandboxStore::Find(const std::string& id) const {

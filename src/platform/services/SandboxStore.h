@@ -43,6 +43,9 @@ class SandboxStore : public PurchaseService, public StoreController {
   int CountInLedger(const std::string& state) const;
   const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
 
+  // Reads the sandbox's product list; on failure `why` names the file and the fault.
+  static bool ReadCatalogue(const std::string& path, std::vector<CatalogueEntry>& out, std::string& why);
+
   static constexpr const char* kOverlayResource = "SandboxStore";
   static constexpr const char* kCatalogueFile = "services/sandbox_store.json";
 
