@@ -67,6 +67,7 @@
 #include "race/VehiclePosition.h"
 #include "menu/UIManager.h"
 #include "profile/LoadingScreenExample.h"
+#include "menu/AchievementsBoard.h"
 #include "menu/AchivementsController.h"
 #include "menu/SettingsScript.h"
 #include "race/AutoSpeedController.h"
@@ -152,6 +153,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<AutoSpeedController>();
   ComponentRegistry::Register<TouchControlsAutoHide>();
   ComponentRegistry::Register<AchivementsController>();
+  ComponentRegistry::Register<AchievementsBoard>();
 
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);
