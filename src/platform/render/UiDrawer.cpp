@@ -9,6 +9,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SpriteSizes.h"
@@ -114,6 +116,10 @@ void UiDrawer::End() { ui_->EndFrame(); }
 void UiDrawer::DrawCanvases(Engine& engine, float pixelRatio, const TextureSource& textures) {
   auto* events = engine.FindSystem<UIEventSystem>();
   if (!events) return;
+  focus_ = events->focusShown();
+  editing_ = dynamic_cast<const InputField*>(events->selected());
+  if (editing_ && !editing_->isFocused()) editing_ = nullptr;
+  now_ = engine.time().unscaledTime;
   std::vector<Canvas*> canvases = events->Canvases();  // topmost first
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     Canvas* c = *it;
@@ -137,6 +143,60 @@ void UiDrawer::Visit(GameObject* o, const RectFrame& frame, float scale, const T
     if (child->activeInHierarchy())
       Visit(child, RectTransform::ChildFrame(frame, child->GetComponent<RectTransform>()), scale, textures);
   if (masked) ui_->PopScissor();
+  // Over the widget and its label; clipped only by the masks around it (a scroll view's).
+  if (focus_ && focus_->gameObject() == o) DrawFocusRing(*focus_, frame, scale);
+}
+
+void UiDrawer::DrawFocusRing(const Selectable& s, const RectFrame& frame, float scale) {
+  const Placed p = Place(frame, scale);
+  if (p.rect.w <= 0.0f || p.rect.h <= 0.0f) return;
+  // Follows the widget's own shape, a little outside it.
+  const auto* img = dynamic_cast<const UIImage*>(s.targetGraphic.get());
+  const Sprite sprite = SpriteFor(img ? std::string_view(img->sprite) : std::string_view("square"));
+  const float gap = 7.0f * scale, width = 5.0f * scale;
+  const auto ring = [&](float out, float border, float alpha) {
+    const Rect r{p.rect.x - out, p.rect.y - out, p.rect.w + 2 * out, p.rect.h + 2 * out};
+    UIStyle style;
+    style.rotation = p.rotation;
+    const float shortSide = std::min(r.w, r.h);
+    switch (sprite.shape) {
+      case Shape::Rect: style.cornerRadius = out; break;
+      case Shape::Rounded:
+      case Shape::Outline: style.cornerRadius = sprite.radius * scale + out; break;
+      case Shape::Capsule:
+      case Shape::Disc:
+      case Shape::Ring: style.cornerRadius = shortSide * 0.5f; break;
+    }
+    style.borderWidth = border;
+    style.borderColour = {1.0f, 0.843f, 0.0f, alpha};  // the game's gold
+    style.colour = {1.0f, 0.843f, 0.0f, 0.0f};
+    ui_->DrawRect(r, style);
+  };
+  // A steady ring with a soft glow that breathes, so the eye finds it on any background.
+  const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(now_ * 5.0));
+  ring(gap + width + 4.0f * scale, 6.0f * scale, 0.18f + 0.17f * pulse);
+  ring(gap + width, width, 1.0f);
+}
+
+void UiDrawer::DrawCaret(const Text& text, const Rect& rect, Font& face, int size) {
+  if (std::fmod(now_, 1.0) >= 0.55) return;  // blinks
+  const std::string& all = editing_->text();
+  const std::string before = all.substr(0, std::min(editing_->caret(), all.size()));
+  const float wAll = face.MeasureText(all, size).x, wBefore = face.MeasureText(before, size).x;
+  float x = rect.x + wBefore;
+  switch (HFor(text.alignment)) {
+    case HAlign::Left: break;
+    case HAlign::Centre: x = rect.center().x - wAll * 0.5f + wBefore; break;
+    case HAlign::Right: x = rect.x + rect.w - wAll + wBefore; break;
+  }
+  const float h = face.LineHeight(size);
+  float y = rect.center().y - h * 0.5f;
+  if (VFor(text.alignment) == VAlign::Top) y = rect.y;
+  else if (VFor(text.alignment) == VAlign::Bottom) y = rect.y + rect.h - h;
+  UIStyle style;
+  const Color m = text.multiplier();
+  style.colour = {text.color.r * m.r, text.color.g * m.g, text.color.b * m.b, text.color.a * m.a};
+  ui_->DrawRect({std::round(x), y, std::max(2.0f, static_cast<float>(size) * 0.08f), h}, style);
 }
 
 void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float scale, const TextureSource& textures) {
@@ -204,6 +264,13 @@ void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float sca
       break;
   }
   ui_->DrawRect(p.rect, style);
+  // A hovered button lights up: a clear white wash over its shape, on top of its tint.
+  if (const Selectable* s = image.tintSource(); s && s->hovered() && !s->pressed() && s->IsInteractable()) {
+    UIStyle wash = style;
+    wash.colour = {1.0f, 1.0f, 1.0f, style.colour.a > 0.0f ? 0.14f * colour.a : 0.0f};
+    wash.borderColour = {1.0f, 1.0f, 1.0f, 0.3f * colour.a};
+    ui_->DrawRect(p.rect, wash);
+  }
 }
 
 // A car's name artwork: the name from its id ("MidnightReaper" reads MIDNIGHT REAPER) in bold
@@ -239,7 +306,15 @@ void UiDrawer::DrawNamePlate(std::string_view id, const Rect& r, const glm::vec4
 
 void UiDrawer::DrawLabel(const Text& text, const RectFrame& frame, float scale) {
   const std::vector<TextRun>& runs = text.runs();
-  if (runs.empty()) return;
+  if (runs.empty()) {
+    // An empty field being edited still shows where typing goes.
+    if (editing_ && editing_->textComponent.get() == &text) {
+      const Placed p = Place(frame, scale);
+      const int size = std::clamp(static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale * p.scaleY)), 1, 1024);
+      DrawCaret(text, p.rect, *regular_, size);
+    }
+    return;
+  }
   const Color m = text.multiplier();
   if (m.a <= 0.002f) return;
   const Placed p = Place(frame, scale);
@@ -262,6 +337,7 @@ void UiDrawer::DrawLabel(const Text& text, const RectFrame& frame, float scale) 
   if (std::fabs(p.scaleY - 1.0f) < 0.01f) {
     style.size = std::clamp(static_cast<int>(std::lround(wanted)), 1, 1024);
     ui_->DrawText(face, spans_, p.rect, style);
+    if (editing_ && editing_->textComponent.get() == &text) DrawCaret(text, p.rect, face, style.size);
     return;
   }
   const float base = std::min(LadderSize(wanted), 1024.0f);

@@ -22,6 +22,8 @@ namespace brim {
 
 class Engine;
 class GameObject;
+class InputField;
+class Selectable;
 class Texture;
 class Text;
 class UIImage;
@@ -53,12 +55,18 @@ class UiDrawer {
   void DrawImage(const UIImage& image, const RectFrame& frame, float scale, const TextureSource& textures);
   void DrawLabel(const Text& text, const RectFrame& frame, float scale);
   void DrawNamePlate(std::string_view id, const Rect& r, const glm::vec4& tint);
+  void DrawFocusRing(const Selectable& s, const RectFrame& frame, float scale);
+  void DrawCaret(const Text& text, const Rect& rect, Font& face, int size);
 
   std::unique_ptr<UIRenderer> ui_;
   std::unique_ptr<Font> regular_, bold_;
   std::vector<TextSpan> spans_;  // scratch
   std::vector<GlyphQuad> glyphs_;
   int width_ = 0;
+  // This frame's focus (drawn with a gold ring) and the field being edited (with a caret).
+  const Selectable* focus_ = nullptr;
+  const InputField* editing_ = nullptr;
+  double now_ = 0.0;
 };
 
 }  // namespace brim

@@ -20,6 +20,8 @@ class Graphic : public Component, public TweenTarget {
   Color multiplier() const;
   // color × multiplier().
   Color drawColor() const;
+  // The widget whose state tints this graphic, if any.
+  Selectable* tintSource() const { return tintSource_.get(); }
 
   // Tweens recolour it, or fade it through the colour's alpha.
   bool TweenSupports(TweenChannel c) const override;
