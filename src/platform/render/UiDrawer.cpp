@@ -153,8 +153,8 @@ void UiDrawer::DrawFocusRing(const Selectable& s, const RectFrame& frame, float 
   // Follows the widget's own shape, a little outside it.
   const auto* img = dynamic_cast<const UIImage*>(s.targetGraphic.get());
   const Sprite sprite = SpriteFor(img ? std::string_view(img->sprite) : std::string_view("square"));
-  const float gap = 7.0f * scale, width = 5.0f * scale;
-  const auto ring = [&](float out, float border, float alpha) {
+  const float gap = 5.0f * scale, width = 6.0f * scale;
+  const auto ring = [&](float out, float border, glm::vec4 colour) {
     const Rect r{p.rect.x - out, p.rect.y - out, p.rect.w + 2 * out, p.rect.h + 2 * out};
     UIStyle style;
     style.rotation = p.rotation;
@@ -168,14 +168,16 @@ void UiDrawer::DrawFocusRing(const Selectable& s, const RectFrame& frame, float 
       case Shape::Ring: style.cornerRadius = shortSide * 0.5f; break;
     }
     style.borderWidth = border;
-    style.borderColour = {1.0f, 0.843f, 0.0f, alpha};  // the game's gold
-    style.colour = {1.0f, 0.843f, 0.0f, 0.0f};
+    style.borderColour = colour;
+    style.colour = glm::vec4(glm::vec3(colour), 0.0f);
     ui_->DrawRect(r, style);
   };
-  // A steady ring with a soft glow that breathes, so the eye finds it on any background.
+  // White on a dark edge with a breathing gold glow: it reads on the gold and the dark parts
+  // of the menus alike, and does not look like their gold trims.
   const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(now_ * 5.0));
-  ring(gap + width + 4.0f * scale, 6.0f * scale, 0.18f + 0.17f * pulse);
-  ring(gap + width, width, 1.0f);
+  ring(gap + width + 7.0f * scale, 9.0f * scale, {1.0f, 0.843f, 0.0f, 0.35f + 0.35f * pulse});
+  ring(gap + width, width, {1.0f, 1.0f, 1.0f, 1.0f});
+  ring(gap, 2.5f * scale, {0.02f, 0.03f, 0.08f, 0.8f});
 }
 
 void UiDrawer::DrawCaret(const Text& text, const Rect& rect, Font& face, int size) {
