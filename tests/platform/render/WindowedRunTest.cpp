@@ -82,14 +82,13 @@ TEST_F(WindowedRunTest, ScriptsTakeScreenshotsAndTheFrontEndKeysWork) {
                                      "hold F12 0.1\n"
                                      "hold F3 0.1\n"
                                      "hold Escape 0.1\n"
-                                     "wait 0.3\n"
-                                     "expect-text Canvas/Lobby/StartButton/Label START RACE\n"
+                                     "wait-scene UI\n"
                                      "quit\n";
   const GameRun r = Game(dir, kOffscreen, "--race 2 --script play.txt --data-dir :memory:");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(PngSize(dir / "lobby.png"), std::make_pair(1280, 720));
-  // F12 saved a timestamped picture in the working directory. Escape belongs to the race's pause
-  // menu there: it never ends the game.
+  // F12 saved a timestamped picture in the working directory. Escape in the lobby goes back to
+  // the menu, as its home button does; it never ends the game.
   int timestamped = 0;
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().filename().string().starts_with("brimvolt-") && PngSize(e.path()).first == 1280) ++timestamped;
