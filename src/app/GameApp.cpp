@@ -8,6 +8,9 @@
 
 #include "app/App.h"
 #include "app/ContentCheck.h"
+#include "garage/CarCatalogue.h"
+#include "garage/CarData.h"
+#include "garage/CarDataManager.h"
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -96,6 +99,15 @@ int GameApp::Init(Frontend* frontend) {
     // Straight into a race, as the menu would start it.
     setInititialValue(e.prefs());
     e.prefs().SetInt(PrefKeys::PrefLevel, opts_.race);
+    // The garage has loaded the chosen car's upgrades by the time the menu starts a race.
+    {
+      CarCatalogue& catalogue = CarCatalogue::Shared();
+      const auto entries = catalogue.carData();
+      const auto ids = catalogue.carIds();
+      const int car = e.prefs().GetInt(PrefKeys::PrefSelectedCarKey, 0);
+      if (car >= 0 && car < static_cast<int>(entries.size()) && car < static_cast<int>(ids.size()) && entries[car])
+        CarDataManager::LoadCarData(e.prefs(), ids[car], *entries[car]);
+    }
     e.prefs().Save();
     if (!e.LoadSceneNow(2)) return 1;
     // Headless race runs end at the results screen; windowed ones only when asked. A windowed
