@@ -1,10 +1,12 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/App.h"
 #include "app/ContentCheck.h"
@@ -45,6 +47,12 @@ const char* SignalName(int sig) {
 }
 }  // namespace
 
+namespace {
+// The stored frame cap (frames per second, 0 = none), for the settings to offer.
+constexpr const char* kFpsLimitKey = "FpsLimit";
+constexpr int kFallbackFps = 60;  // a display that reports no rate (Xvfb, some drivers)
+}  // namespace
+
 GameApp::GameApp(Options o) : opts_(std::move(o)) {}
 GameApp::~GameApp() = default;
 
@@ -81,6 +89,12 @@ int GameApp::Init(Frontend* frontend) {
       return 1;
     }
     frontend_ = frontend;
+    // The frame cap: the command line, else the stored setting, else the display's rate.
+    int fps = opts_.fpsLimit;
+    if (fps < 0) fps = e.prefs().GetInt(kFpsLimitKey, -1);
+    if (fps < 0) fps = frontend->RefreshRate() > 0 ? frontend->RefreshRate() : kFallbackFps;
+    limiter_.SetRate(fps);
+    Log::Info("Frame rate cap: {}", fps > 0 ? std::to_string(fps) + " fps" : std::string("none"));
   }
   if (!opts_.script.empty()) {
     std::ifstream in(opts_.script);
@@ -231,6 +245,8 @@ int GameApp::RunLoop() {
       e.Step(static_cast<float>(now - last), now);
       last = now;
       frontend_->Present(e);
+      if (const double rest = limiter_.SleepAfterFrame(frontend_->Now()); rest > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
     } else {
       e.Step(opts_.dt);
     }

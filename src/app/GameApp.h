@@ -6,6 +6,7 @@
 
 #include "app/Automation.h"
 #include "app/CareerRun.h"
+#include "app/FrameLimiter.h"
 #include "app/Options.h"
 #include "app/RaceRun.h"
 
@@ -23,6 +24,8 @@ class Frontend {
   // Pumps events into the engine's input; false when the window was closed.
   virtual bool Pump(Engine& engine) = 0;
   virtual double Now() = 0;  // wall clock seconds since Open
+  // The display's refresh rate in Hz; 0 when it is not known.
+  virtual int RefreshRate() { return 0; }
   virtual void Present(Engine& engine) = 0;
   virtual bool Screenshot(Engine& engine, const std::string& path) = 0;
 };
@@ -47,6 +50,7 @@ class GameApp {
   Options opts_;
   std::unique_ptr<Engine> engine_;
   Frontend* frontend_ = nullptr;
+  FrameLimiter limiter_;
   std::unique_ptr<ScriptRunner> script_;
   std::unique_ptr<RaceRun> race_;
   std::unique_ptr<CareerRun> career_;

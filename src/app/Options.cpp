@@ -41,6 +41,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 16384));
   app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 16384));
   app.add_option("--content-dir", o.contentDir, "Read content from this folder");
+  app.add_option("--fps-limit", o.fpsLimit,
+                 "Cap windowed frames per second (0: no cap; default: the FpsLimit setting, else the display's rate)")
+      ->check(CLI::Range(0, 1000));
   app.add_option("--services", o.services, "Service backends: desktop (default) or test")
       ->check(CLI::IsMember({"desktop", "test"}));
   app.add_option("--time-service", o.timeService, "Web time service address (https://host[:port])")

@@ -28,6 +28,8 @@ struct Options {
   int width = 1280;
   int height = 720;
   std::string contentDir;
+  // Windowed frame cap: -1 = the "FpsLimit" setting, else the display's refresh rate; 0 = none.
+  int fpsLimit = -1;
   std::string services;     // "desktop" or "test"; empty: BRIMVOLT_SERVICES, else desktop
   std::string timeService;  // web time service base; empty: BRIMVOLT_TIME_SERVICE, else the default
 };

@@ -30,6 +30,9 @@ TEST(CommandLine, ExitCodes) {
                  Case{"--headless --frames 2 --data-dir :memory: --time-service http://time.example", 2},
                  Case{"--headless --career 0", 2},
                  Case{"--headless --career 2 --race 1", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --fps-limit 30", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --fps-limit -5", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --fps-limit fast", 2},
                  Case{"--help", 0}}) {
     EXPECT_EQ(RunBinary(c.args), c.code) << c.args;
   }

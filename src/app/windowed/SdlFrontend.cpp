@@ -136,6 +136,8 @@ void SdlFrontend::SyncScreen(Engine& engine) {
   input_->SetWindowSize(engine.screen().width, engine.screen().height);
 }
 
+int SdlFrontend::RefreshRate() { return window_ ? window_->refreshRate() : 0; }
+
 double SdlFrontend::Now() {
   return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
 }

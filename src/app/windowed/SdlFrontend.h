@@ -28,6 +28,7 @@ class SdlFrontend : public Frontend {
   bool Open(Engine& engine, const Options& o, std::string& error) override;
   bool Pump(Engine& engine) override;
   double Now() override;
+  int RefreshRate() override;
   void Present(Engine& engine) override;
   bool Screenshot(Engine& engine, const std::string& path) override;
 

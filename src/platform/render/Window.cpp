@@ -96,6 +96,14 @@ Window::~Window() {
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+int Window::refreshRate() const {
+  if (!window_) return 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 int Window::width() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);

@@ -42,6 +42,8 @@ class Window {
   bool SetFullscreen(bool on);
   bool fullscreen() const;
   bool vsync() const { return vsync_; }
+  // The refresh rate of the display the window is on, in Hz; 0 when the display gives none.
+  int refreshRate() const;
   void Swap();
 
   const std::string& glVersion() const { return glVersion_; }
