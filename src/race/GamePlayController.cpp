@@ -330,6 +330,7 @@ Routine GamePlayController::WaitingTimeLoading() {
   if (model->levelIndex == 0) {
     Show(model->raceLobbyUI, false);
     Show(model->raceCanvas, true);
+    ShowRaceView();
     co_await Wait{0.1f};
   } else {
     while (gamePlayModel && gamePlayModel->loadingTimeCounter < 100) {
@@ -340,6 +341,7 @@ Routine GamePlayController::WaitingTimeLoading() {
     if (!gamePlayModel) co_return;
     Show(gamePlayModel->raceLobbyUI, false);
     Show(gamePlayModel->raceCanvas, true);
+    ShowRaceView();
     co_await Wait{0.2f};
   }
   if (!gamePlayModel) co_return;
@@ -350,6 +352,26 @@ Routine GamePlayController::WaitingTimeLoading() {
   } else {
     Log::Error("[GamePlayController] No LevelController in the race scene; the race cannot start");
   }
+  SnapRaceCamera();
+}
+
+void GamePlayController::ShowRaceView() {
+  GamePlayModel* model = gamePlayModel.get();
+  if (!model) return;
+  if (LevelController* lc = LevelController::Instance) {
+    lc->SpawnPlayer();
+    lc->Freeze(true, false);  // the race start holds it the same way
+  }
+  Show(model->raceCamera, true);
+  SnapRaceCamera();
+}
+
+void GamePlayController::SnapRaceCamera() {
+  GamePlayModel* model = gamePlayModel.get();
+  if (!model || !model->raceCamera) return;
+  CarCamera* cam = model->raceCamera->GetComponent<CarCamera>();
+  if (!cam) cam = model->raceCamera->GetComponentInChildren<CarCamera>(true);
+  if (cam) cam->SnapNow();
 }
 
 long GamePlayController::RoundHalfEven(double x) {

@@ -57,6 +57,10 @@ class GamePlayController : public Component {
 
  private:
   void StartLoading();
+  // The race view as the lobby goes: the player's car on its spawn point, held, and the race
+  // camera shown behind it, so no frame is drawn without a camera or from the wrong place.
+  void ShowRaceView();
+  void SnapRaceCamera();
   GameObject* EmptyPlayerCar();
   bool loadingStarted_ = false;
 };

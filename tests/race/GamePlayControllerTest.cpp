@@ -353,10 +353,11 @@ TEST(GamePlayController, TutorialRaceSkipsTheLobbyAndWaitsATenthOfASecond) {
   EXPECT_FALSE(m.raceLobbyUI->activeSelf());
   EXPECT_FALSE(f.dialogue->enabled());
   EXPECT_TRUE(m.raceCanvas->activeSelf());
-  EXPECT_FALSE(m.raceCamera->activeSelf());
+  EXPECT_TRUE(m.raceCamera->activeSelf());  // the race view replaces the lobby at once
   EXPECT_EQ(f.Txt(m.loadingText), "");  // no percentage for race 0
   const double started = f.w.engine().time().time;
-  ASSERT_TRUE(f.w.engine().RunUntil([&] { return m.raceCamera->activeSelf(); }, 1.0f));
+  const char* rulesStarted = "Completed applying difficulty settings to all AI cars";
+  ASSERT_TRUE(f.w.engine().RunUntil([&] { return f.w.log().Contains(rulesStarted); }, 1.0f));
   EXPECT_NEAR(f.w.engine().time().time - started, 0.1, 1.0 / 60.0 + 1e-6);
   // The race rules took over: the car stands on the spawn point.
   EXPECT_TRUE(f.playerCar()->activeSelf());
@@ -384,11 +385,39 @@ TEST(GamePlayController, OtherRacesCountOneToOneHundredPercentInTheLobby) {
   for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], std::to_string(i + 1) + "%");
   EXPECT_EQ(m.loadingTimeCounter, 100);
   EXPECT_TRUE(m.raceCanvas->activeSelf());
-  // 0.2 s later the camera is on and the countdown runs.
-  EXPECT_FALSE(m.raceCamera->activeSelf());
-  f.w.Run(0.2f);
+  // The camera replaces the lobby in the same frame; 0.2 s later the race rules start.
   EXPECT_TRUE(m.raceCamera->activeSelf());
+  const char* rulesStarted = "Completed applying difficulty settings to all AI cars";
+  EXPECT_FALSE(f.w.log().Contains(rulesStarted));
+  f.w.Run(0.2f);
+  EXPECT_TRUE(f.w.log().Contains(rulesStarted));
   EXPECT_TRUE(f.playerCar()->activeSelf());
+}
+
+// No frame between the lobby and the race is drawn without the race camera, or from a
+// camera that has not yet found the car on its spawn point.
+TEST(GamePlayController, FirstFrameAfterTheLobbyShowsTheCarCameraInPlace) {
+  for (int race : {0, 1}) {
+    SCOPED_TRACE("race " + std::to_string(race));
+    RaceFixture f;
+    PrefabRef l = RaceFixture::Level({});
+    f.levels = {l, l};
+    f.w.prefs().SetInt("level", race);
+    f.Build();
+    f.Begin();
+    GamePlayModel& m = *f.model;
+    if (race != 0) f.PressStart();
+    ASSERT_TRUE(f.w.engine().RunUntil([&] { return !m.raceLobbyUI->activeSelf(); }, 5.0f));
+    // The state the renderer sees at the end of the frame the lobby went.
+    EXPECT_TRUE(m.raceCamera->activeSelf());
+    const glm::vec3 car = f.playerCar()->transform().position();
+    EXPECT_FLOAT_EQ(car.x, 5.0f);  // already on the spawn point
+    EXPECT_FLOAT_EQ(car.z, 10.0f);
+    const glm::vec3 eye = m.raceCamera->transform().position();
+    EXPECT_NEAR(glm::length(eye - car), glm::length(glm::vec2(f.camera->distance, f.camera->height)), 0.5f);
+    EXPECT_GT(glm::dot(car - eye, f.playerCar()->transform().forward()), 0.0f) << "behind the car, looking at it";
+    EXPECT_FALSE(f.playerController()->engineRunning()) << "held until GO";
+  }
 }
 
 TEST(GamePlayController, SecondStartPressDoesNotStartTheRaceTwice) {

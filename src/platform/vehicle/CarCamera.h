@@ -48,6 +48,11 @@ class CarCamera : public Component {
   glm::quat rotation() const { return rot_; }
   // Jumps to the mode's pose without smoothing (after a mode change or a teleport).
   void Snap() { snap_ = true; }
+  // Jumps to the pose now, so the very next frame drawn already shows the car in place.
+  void SnapNow() {
+    snap_ = true;
+    Compute(0.0f);
+  }
 
   // The kit's active player camera: the most recently enabled one still active.
   static CarCamera* Active();
