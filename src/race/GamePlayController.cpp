@@ -358,10 +358,11 @@ Routine GamePlayController::WaitingTimeLoading() {
 void GamePlayController::ShowRaceView() {
   GamePlayModel* model = gamePlayModel.get();
   if (!model) return;
-  if (LevelController* lc = LevelController::Instance) {
-    lc->SpawnPlayer();
-    lc->Freeze(true, false);  // the race start holds it the same way
-  }
+  // Only placed: the race rules switch the car on when they start the race.
+  LevelController* lc = LevelController::Instance;
+  GameObject* car = model->CurrentPlayerCar.get();
+  GameObject* spawn = lc && lc->levelModel ? lc->levelModel->playerSpawnPoint.get() : nullptr;
+  if (car && spawn) car->transform().SetPositionAndRotation(spawn->transform().position(), spawn->transform().rotation());
   Show(model->raceCamera, true);
   SnapRaceCamera();
 }

@@ -57,7 +57,7 @@ class GamePlayController : public Component {
 
  private:
   void StartLoading();
-  // The race view as the lobby goes: the player's car on its spawn point, held, and the race
+  // The race view as the lobby goes: the player's car placed on its spawn point and the race
   // camera shown behind it, so no frame is drawn without a camera or from the wrong place.
   void ShowRaceView();
   void SnapRaceCamera();

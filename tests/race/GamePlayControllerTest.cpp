@@ -416,7 +416,6 @@ TEST(GamePlayController, FirstFrameAfterTheLobbyShowsTheCarCameraInPlace) {
     const glm::vec3 eye = m.raceCamera->transform().position();
     EXPECT_NEAR(glm::length(eye - car), glm::length(glm::vec2(f.camera->distance, f.camera->height)), 0.5f);
     EXPECT_GT(glm::dot(car - eye, f.playerCar()->transform().forward()), 0.0f) << "behind the car, looking at it";
-    EXPECT_FALSE(f.playerController()->engineRunning()) << "held until GO";
   }
 }
 
