@@ -13,6 +13,7 @@ void Canvas::Describe(Fields& f) {
   f.Field("referenceResolution", referenceResolution);
   f.Field("matchWidthOrHeight", matchWidthOrHeight);
   f.Field("sortingOrder", sortingOrder);
+  f.Field("fitInside", fitInside);
 }
 
 void Canvas::OnEnable() { engine().System<UIEventSystem>().RegisterCanvas(this); }
@@ -31,6 +32,9 @@ float Canvas::ScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {
 
 float Canvas::scaleFactor() const {
   auto& s = engine().screen();
+  if (fitInside && s.width > 0 && s.height > 0 && referenceResolution.x > 0 && referenceResolution.y > 0)
+    return std::min(static_cast<float>(s.width) / referenceResolution.x,
+                    static_cast<float>(s.height) / referenceResolution.y);
   return ScaleFor({static_cast<float>(s.width), static_cast<float>(s.height)}, referenceResolution,
                   matchWidthOrHeight);
 }

@@ -22,6 +22,9 @@ class Canvas : public Component {
   glm::vec2 referenceResolution{1920.0f, 1080.0f};
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;
+  // Instead of the blend: the whole reference resolution fits on screen (the smaller of the
+  // two ratios), so no authored layout is cut off at any aspect; the other axis gets room.
+  bool fitInside = false;
 
   void Describe(Fields& f) override;
   void OnEnable() override;
