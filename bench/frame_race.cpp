@@ -1,6 +1,8 @@
 // The race on screen, as a player sees it: race 3 (six cars) at 1280x720 on whatever GL the
 // machine has (Mesa llvmpipe under SDL's offscreen driver on CI).
-//  - BM_RaceFrame: 1,000 frames after the countdown with the autopilot driving the player's car.
+//  - BM_RaceFrame: 1,000 frames after the countdown with the autopilot driving the player's car;
+//    argument 0 with the on-screen touch controls drawn, 1 with them hidden as on a desktop
+//    driven by keys (control scheme 4).
 //    A frame is the engine step (physics, AI, HUD logic) plus drawing the world and the UI,
 //    finished with glFinish so the rasteriser's work is counted. Reports median_ms, p99_ms, and
 //    the medians of its parts: step_ms, world_ms (3D, mini map included) and hud_ms (canvases
@@ -84,6 +86,8 @@ void BM_RaceFrame(benchmark::State& state) {
     RegisterGameScenes(e);
     setInititialValue(e.prefs());
     e.prefs().SetInt(PrefKeys::PrefLevel, kRace);
+    const bool touchHidden = state.range(0) == 1;
+    e.prefs().SetInt(PrefKeys::PrefSettingsControllerType, touchHidden ? 4 : 0);
     e.screen().width = kWidth;
     e.screen().height = kHeight;
     if (!e.LoadSceneNow(2)) {
@@ -152,13 +156,13 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["draws"] = scene->stats().draws;
     state.counters["batches"] = scene->stats().batches;
     state.counters["peak_rss_mb"] = PeakRssMB();
-    state.SetLabel(window->glRenderer());
+    state.SetLabel(std::string(window->glRenderer()) + (touchHidden ? ", touch controls hidden" : ""));
     e.Shutdown();
   }
   ui.reset();
   scene.reset();
 }
-BENCHMARK(BM_RaceFrame)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 struct ChildRun {
   int exitCode = -1;
