@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/ui/CancelHandler.h"
 #include "platform/ui/Canvas.h"
@@ -106,6 +107,7 @@ struct UIEventSystem::Scan {
     Selectable* s;
     Rect screen;
     long order;
+    long end = 0;  // the last drawing-order number inside its subtree
   };
   struct Handler {
     CancelHandler* h;
@@ -114,6 +116,7 @@ struct UIEventSystem::Scan {
   };
   std::vector<Item> items;
   std::vector<Handler> handlers;
+  std::unordered_map<const GameObject*, long> orderOf;
   CancelHandler* modal = nullptr;
 
   static bool Within(const GameObject* o, const CancelHandler* scope) {
@@ -153,8 +156,9 @@ namespace {
 // Fades below this count as hidden.
 constexpr float kHiddenAlpha = 0.01f;
 
-void ScanObject(GameObject* o, int depth, float alpha, bool blocks, Canvas* canvas, long& order,
-                std::vector<UIEventSystem::Scan::Item>& items, std::vector<UIEventSystem::Scan::Handler>& handlers) {
+void ScanObject(GameObject* o, int depth, float alpha, bool blocks, Canvas* canvas, long& order, UIEventSystem::Scan& scan) {
+  auto& items = scan.items;
+  auto& handlers = scan.handlers;
   if (!o->activeInHierarchy() || o->destroyed()) return;
   for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
     if (g->enabled()) {
@@ -162,7 +166,8 @@ void ScanObject(GameObject* o, int depth, float alpha, bool blocks, Canvas* canv
       blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
     }
   if (alpha < kHiddenAlpha || !blocks) return;
-  ++order;
+  scan.orderOf[o] = ++order;
+  const size_t mine = items.size();
   for (auto& c : o->components()) {
     if (!c->isActiveAndEnabled()) continue;
     if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->IsInteractable()) {
@@ -175,7 +180,9 @@ void ScanObject(GameObject* o, int depth, float alpha, bool blocks, Canvas* canv
       handlers.push_back({h, depth, order});
     }
   }
-  for (GameObject* ch : o->children()) ScanObject(ch, depth + 1, alpha, blocks, canvas, order, items, handlers);
+  const size_t mineEnd = items.size();
+  for (GameObject* ch : o->children()) ScanObject(ch, depth + 1, alpha, blocks, canvas, order, scan);
+  for (size_t i = mine; i < mineEnd; ++i) items[i].end = order;
 }
 
 glm::vec2 DirOf(MoveDirection d) {
@@ -198,10 +205,26 @@ UIEventSystem::Scan UIEventSystem::ScanUi() const {
   long order = 0;
   std::vector<Canvas*> cs = Canvases();  // topmost first
   for (auto it = cs.rbegin(); it != cs.rend(); ++it)
-    ScanObject((*it)->gameObject(), 0, 1.0f, true, *it, order, s.items, s.handlers);
+    ScanObject((*it)->gameObject(), 0, 1.0f, true, *it, order, s);
   for (const Scan::Handler& h : s.handlers)
     if (h.h->modal) s.modal = h.h;  // the last one is drawn on top
   return s;
+}
+
+bool UIEventSystem::CoveredAt(const Scan& s, const Selectable* sel, const Rect& screen, long end) const {
+  Graphic* g = RaycastGraphic(screen.center());
+  if (!g) return false;  // off screen, or clipped by a scroll view: nothing is over it
+  GameObject* hit = g->gameObject();
+  if (FindHandler(hit, false) == sel) return false;
+  for (GameObject* x = hit; x; x = x->parent())
+    if (x == sel->gameObject()) return false;
+  auto it = s.orderOf.find(hit);
+  return it == s.orderOf.end() || it->second > end;  // drawn above it, or an unseen blocker
+}
+
+bool UIEventSystem::Covered(const Scan& s, const Selectable* sel) const {
+  const Scan::Item* i = s.Find(sel);
+  return i && CoveredAt(s, sel, i->screen, i->end);
 }
 
 std::vector<Selectable*> UIEventSystem::NavigableSelectables() const {
@@ -224,7 +247,7 @@ Selectable* UIEventSystem::FindNeighbour(Selectable* from, MoveDirection d) cons
   if (!from || from->navigationMode == NavigationMode::None) return nullptr;
   Scan s = ScanUi();
   if (Selectable* e = from->explicitNeighbour(d); e && e != from && e->navigationMode != NavigationMode::None &&
-                                                   s.Available(e))
+                                                   s.Available(e) && !Covered(s, e))
     return e;
   const NavigationMode mode = from->navigationMode;
   const bool vertical = d == MoveDirection::Up || d == MoveDirection::Down;
@@ -248,7 +271,7 @@ Selectable* UIEventSystem::FindNeighbour(Selectable* from, MoveDirection d) cons
     const float lo = c->screen.min()[side], hi = c->screen.max()[side];
     const float gap = std::max({0.0f, lo - origin[side], origin[side] - hi});
     const float cost = ahead + 2.0f * gap;
-    if (!best || cost < bestCost) {
+    if ((!best || cost < bestCost) && !CoveredAt(s, c->s, c->screen, c->end)) {
       bestCost = cost;
       best = c->s;
     }
@@ -259,6 +282,7 @@ Selectable* UIEventSystem::FindNeighbour(Selectable* from, MoveDirection d) cons
 Selectable* UIEventSystem::FirstSelectable() const {
   Scan s = ScanUi();
   std::vector<const Scan::Item*> nav = s.Navigable();
+  std::erase_if(nav, [&](const Scan::Item* i) { return CoveredAt(s, i->s, i->screen, i->end); });
   if (nav.empty()) return nullptr;
   // The current screen (the subtree of the handler Cancel would reach) first.
   if (CancelHandler* screen = s.Target(false)) {
@@ -294,13 +318,17 @@ void UIEventSystem::Focus(Selectable* s) {
     }
 }
 
-void UIEventSystem::Land(const Scan&) { Focus(FirstSelectable()); }
+void UIEventSystem::Land(const Scan& s) {
+  // With nothing in reach (a curtain over all), a widget still there keeps the focus.
+  Selectable* first = FirstSelectable();
+  if (first || !selected_ || !s.Available(selected_.get())) Focus(first);
+}
 
 bool UIEventSystem::Move(MoveDirection d) {
   keyboardMode_ = true;
   Scan s = ScanUi();
   Selectable* cur = selected_.get();
-  if (!cur || !s.Available(cur) || cur->navigationMode == NavigationMode::None) {
+  if (!cur || !s.Available(cur) || cur->navigationMode == NavigationMode::None || Covered(s, cur)) {
     Land(s);
     return selected_.get() != nullptr;
   }
@@ -314,11 +342,13 @@ bool UIEventSystem::Move(MoveDirection d) {
 bool UIEventSystem::Submit() {
   keyboardMode_ = true;
   Selectable* s = selected_.get();
-  if (!s || s->navigationMode == NavigationMode::None || !ScanUi().Available(s)) {
+  const Scan scan = ScanUi();
+  if (!s || s->navigationMode == NavigationMode::None || !scan.Available(s)) {
     // The first press only shows where the focus is.
-    Land(ScanUi());
+    Land(scan);
     return false;
   }
+  if (Covered(scan, s)) return false;  // under a pop-up or a curtain: a tap would not reach it
   if (auto* field = dynamic_cast<InputField*>(s)) {
     if (field->isFocused()) field->Submit();
     else field->ActivateInputField();
@@ -499,7 +529,13 @@ void UIEventSystem::KeepFocus() {
     beforeModal_.reset();
   }
   const bool outsideScreen = sel && screen && !Scan::Within(sel->gameObject(), screen);
-  if (!sel || (screenChanged && outsideScreen) || modalOpened) Land(s);
+  if (!sel || (screenChanged && outsideScreen) || modalOpened) {
+    Land(s);
+  } else if (Covered(s, sel)) {
+    // Something came over it: go to what can be reached, else wait where it is (a curtain
+    // passing over).
+    if (Selectable* open = FirstSelectable()) Focus(open);
+  }
 }
 
 PointerEventData UIEventSystem::EventAt(glm::vec2 pos) {

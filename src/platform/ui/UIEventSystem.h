@@ -111,6 +111,10 @@ class UIEventSystem : public EngineSystem {
 
  private:
   Scan ScanUi() const;
+  // Something drawn above catches the pointer at the widget's centre: a tap would not reach
+  // it, so neither do the keys.
+  bool Covered(const Scan& s, const Selectable* sel) const;
+  bool CoveredAt(const Scan& s, const Selectable* sel, const Rect& screen, long end) const;
   void KeyEvents();
   void PadInput();
   void Wheel();

@@ -195,6 +195,31 @@ TEST_F(Grid, HoverHighlightsAndTakesTheFocusOnlyWhileThePointerMoves) {
   EXPECT_EQ(img->drawColor(), b[2][2]->selectedColor);
 }
 
+TEST_F(Grid, WidgetsUnderSomethingThatCatchesTapsAreOutOfReach) {
+  b[2][1]->Select();
+  Press(Key::Right);
+  ASSERT_EQ(Focused(), "c2");
+  // A curtain over everything: the focus waits where it is and presses go nowhere.
+  GameObject* curtain = Panel("Curtain", nullptr, {0, 0, 1920, 1080});
+  Frame();
+  Press(Key::Return);
+  Press(Key::Left);
+  EXPECT_EQ(clicks, 0);
+  curtain->SetActive(false);
+  Frame();
+  EXPECT_EQ(Focused(), "c2");
+
+  // A panel over the top rows (a dialogue over a lobby): only what is left uncovered counts.
+  Panel("Dialogue", nullptr, {0, 0, 1920, 500});
+  b[0][1]->Select();
+  Frame();
+  EXPECT_EQ(Focused(), "c0") << "the focus leaves for the first widget a tap could reach";
+  Press(Key::Up);
+  EXPECT_EQ(Focused(), "c0");
+  Press(Key::Return);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Focus, CancelGoesToTheDeepestVisibleHandler) {
   int root = 0, page = 0, popup = 0;
   Handler(canvasObj, &root);
