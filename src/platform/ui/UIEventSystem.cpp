@@ -212,6 +212,13 @@ UIEventSystem::Scan UIEventSystem::ScanUi() const {
 }
 
 bool UIEventSystem::CoveredAt(const Scan& s, const Selectable* sel, const Rect& screen, long end) const {
+  // Scrolled out of its view: whatever is drawn there now, focusing it scrolls it back.
+  if (Canvas* c = RectTransform::RootCanvasOf(sel->gameObject())) {
+    const glm::vec2 p = c->ScreenToCanvas(screen.center());
+    for (GameObject* o = sel->gameObject()->parent(); o; o = o->parent())
+      if (auto* m = o->GetComponent<RectMask2D>(); m && m->enabled() && !RectTransform::FrameOf(o).Contains(p))
+        return false;
+  }
   Graphic* g = RaycastGraphic(screen.center());
   if (!g) return false;  // off screen, or clipped by a scroll view: nothing is over it
   GameObject* hit = g->gameObject();
