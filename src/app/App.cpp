@@ -155,6 +155,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<AchivementsController>();
   ComponentRegistry::Register<AchievementsBoard>();
 
+  RegisterRequiredContent(CarCatalogue::kFile, "the car catalogue");
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);
   });

@@ -131,7 +131,7 @@ bool CarCatalogue::LoadFile(const std::string& contentDir, const std::string& pa
   json doc;
   try {
     doc = json::parse(text.str());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse and range errors alike
     out.push_back({name, "", std::string("not valid JSON: ") + e.what()});
     return false;
   }

@@ -197,8 +197,8 @@ ReadResult ReadPrefabFile(const std::string& contentDir, const std::string& path
   try {
     // Comments are allowed: authored files explain themselves.
     p->doc = json::parse(text.str(), nullptr, true, true);
-  } catch (const json::parse_error& e) {
-    // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
+  } catch (const json::exception& e) {
+    // Parse and range errors (a number too large for a double). what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
     std::string what = e.what();
     size_t at = what.find("] ");
     r.status = ReadStatus::BadJson;
