@@ -32,6 +32,9 @@ void SilentAudioBackend::Record(AudioCall::Kind kind, VoiceId id, const Voice* v
     c.startTime = v->p.startTime;
   }
   calls_.push_back(std::move(c));
+  // A long headless process (many races) must not grow without end: past twice the limit,
+  // the oldest calls go, so the record keeps at least the latest `recordLimit_`.
+  if (calls_.size() > 2 * recordLimit_) calls_.erase(calls_.begin(), calls_.end() - static_cast<long>(recordLimit_));
 }
 
 VoiceId SilentAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& p) {

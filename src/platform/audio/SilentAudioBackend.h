@@ -1,6 +1,7 @@
 #pragma once
 // The default backend: plays nothing and records every call with the clip name, the voice's
 // settings and the time, so tests can assert on what the game played. Headless runs use it.
+// The record is bounded: it keeps at least the latest `recordLimit()` calls.
 #include <functional>
 #include <map>
 #include <string>
@@ -46,6 +47,9 @@ class SilentAudioBackend : public AudioBackend {
   // --- the record ---
   const std::vector<AudioCall>& calls() const { return calls_; }
   void Clear() { calls_.clear(); }
+  static constexpr size_t kDefaultRecordLimit = 4096;
+  size_t recordLimit() const { return recordLimit_; }
+  void SetRecordLimit(size_t n) { recordLimit_ = n > 0 ? n : 1; }
   // Calls of one kind, for one clip ("" = any clip).
   std::vector<AudioCall> Calls(AudioCall::Kind kind, std::string_view clip = "") const;
   int Count(AudioCall::Kind kind, std::string_view clip = "") const;
@@ -73,6 +77,7 @@ class SilentAudioBackend : public AudioBackend {
   Clock clock_;
   std::map<VoiceId, Voice> voices_;
   std::vector<AudioCall> calls_;
+  size_t recordLimit_ = kDefaultRecordLimit;
 };
 
 }  // namespace brim

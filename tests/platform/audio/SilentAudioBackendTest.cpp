@@ -16,6 +16,20 @@ struct SilentBackendTest : ::testing::Test {
   std::shared_ptr<AudioClip> beep = AudioClip::Silence("Beep", 0.5f);
 };
 
+TEST_F(SilentBackendTest, RecordStaysBoundedAndKeepsTheLatestCalls) {
+  rec.SetRecordLimit(100);
+  for (int i = 0; i < 1000; ++i) {
+    now = i;
+    rec.Stop(rec.Play(beep, {}));
+  }
+  EXPECT_LE(rec.calls().size(), 200u);
+  ASSERT_GE(rec.calls().size(), 100u);
+  EXPECT_EQ(rec.calls().back().kind, Kind::Stop);
+  EXPECT_EQ(rec.calls().back().time, 999.0);
+  // Oldest first, with nothing missing inside what is kept.
+  for (size_t i = 1; i < rec.calls().size(); ++i) EXPECT_GE(rec.calls()[i].time, rec.calls()[i - 1].time);
+}
+
 TEST_F(SilentBackendTest, RecordsEveryCallWithClipSettingsAndTime) {
   now = 1.5;
   VoiceParams p;
