@@ -103,9 +103,17 @@ std::string FullPath(const std::string& contentDir, const std::string& path) {
   return (fs::path(contentDir) / p).generic_string();
 }
 
-std::unique_ptr<CarCatalogue>& SharedSlot() {
-  static std::unique_ptr<CarCatalogue> slot;
-  return slot;
+// Each engine keeps its own catalogue: two engines (tests) never share entries, and none
+// outlives the engine whose content folder it came from.
+struct SharedCatalogueSystem : EngineSystem {
+  explicit SharedCatalogueSystem(Engine&) {}
+  std::unique_ptr<CarCatalogue> slot;
+};
+
+std::unique_ptr<CarCatalogue>& SharedSlot(Engine* engine) {
+  if (engine) return engine->System<SharedCatalogueSystem>().slot;
+  static std::unique_ptr<CarCatalogue> noEngine;  // tools and tests without an engine
+  return noEngine;
 }
 
 }  // namespace
@@ -219,11 +227,12 @@ std::vector<std::string> CarCatalogue::carIds() const {
   return out;
 }
 
-CarCatalogue& CarCatalogue::Shared() {
-  auto& slot = SharedSlot();
+CarCatalogue& CarCatalogue::Shared() { return Shared(Engine::Current()); }
+
+CarCatalogue& CarCatalogue::Shared(Engine* engine) {
+  auto& slot = SharedSlot(engine);
   if (!slot) {
     slot = std::make_unique<CarCatalogue>();
-    Engine* engine = Engine::Current();
     const std::string dir = engine ? engine->contentDir() : std::string(BRIM_CONTENT_DIR);
     std::vector<LoadError> errors;
     if (!slot->LoadFile(dir, kFile, &errors)) {
@@ -240,9 +249,9 @@ CarCatalogue& CarCatalogue::Shared() {
 }
 
 void CarCatalogue::SetShared(CarCatalogue catalogue) {
-  SharedSlot() = std::make_unique<CarCatalogue>(std::move(catalogue));
+  SharedSlot(Engine::Current()) = std::make_unique<CarCatalogue>(std::move(catalogue));
 }
 
-void CarCatalogue::ResetShared() { SharedSlot().reset(); }
+void CarCatalogue::ResetShared() { SharedSlot(Engine::Current()).reset(); }
 
 }  // namespace brim

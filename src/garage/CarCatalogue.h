@@ -22,6 +22,8 @@
 
 namespace brim {
 
+class Engine;
+
 class CarCatalogue {
  public:
   // Content-relative path of the shipped catalogue.
@@ -66,15 +68,18 @@ class CarCatalogue {
   std::vector<std::shared_ptr<CarData>> carData() const;
   std::vector<std::string> carIds() const;
 
-  // The run-wide catalogue, loaded on first use from the current engine's content folder
-  // (the build's content folder when there is no engine), each entry then given the levels
-  // and lock stored in that engine's profile. A broken file is logged error by
-  // error and leaves the catalogue empty; the game keeps running on its fallbacks.
+  // The engine's catalogue, loaded on first use from its content folder (the build's content
+  // folder when there is no engine), each entry then given the levels and lock stored in
+  // that engine's profile. A broken file is logged error by error and leaves the catalogue
+  // empty; the game keeps running on its fallbacks. Shared() is the one of
+  // Engine::Current(); components pass their own engine.
   static CarCatalogue& Shared();
-  // Installs a catalogue as the run-wide one (tests, tools).
+  static CarCatalogue& Shared(Engine* engine);
+  static CarCatalogue& Shared(Engine& engine) { return Shared(&engine); }
+  // Installs a catalogue as the current engine's (tests, tools).
   static void SetShared(CarCatalogue catalogue);
-  // Drops the run-wide catalogue; the next Shared() loads the file again. Entries already
-  // handed out stay alive with whoever holds them.
+  // Drops the current engine's catalogue; the next Shared() loads the file again. Entries
+  // already handed out stay alive with whoever holds them.
   static void ResetShared();
 
  private:

@@ -53,8 +53,8 @@ void EngineSound::OnDisable() {
   if (AudioSource* s = source_.get()) s->Stop();
 }
 
-EngineSound* EngineSound::AttachToPlayer(Engine&) {
-  CarController* c = CarController::Player();
+EngineSound* EngineSound::AttachToPlayer(Engine& engine) {
+  CarController* c = CarController::Player(engine);
   if (!c) return nullptr;
   if (auto* existing = c->gameObject()->GetComponent<EngineSound>()) return existing;
   return c->gameObject()->AddComponent<EngineSound>();

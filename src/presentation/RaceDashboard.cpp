@@ -29,7 +29,7 @@ std::string RaceDashboard::FormatClock(float seconds) {
 }
 
 void RaceDashboard::Update() {
-  CarController* car = CarController::Player();
+  CarController* car = CarController::Player(engine());
   const float speed = car ? car->currentSpeed() : 0.0f;
   const float top = dialTopSpeed > 0.0f ? dialTopSpeed : (car && car->maxSpeed > 0.0f ? car->maxSpeed : 200.0f);
   if (Text* t = speedText.get()) t->SetText(std::to_string(static_cast<int>(std::lround(speed))));

@@ -11,7 +11,7 @@
 
 namespace brim {
 
-SoundManager* SoundManager::Instance = nullptr;
+ClassInstance<SoundManager> SoundManager::Instance;
 
 namespace {
 constexpr float kDefaultVolume = 0.8f;

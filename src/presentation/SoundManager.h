@@ -4,6 +4,7 @@
 // live); a copy brought by a later scene removes itself. It applies the three volume
 // settings, fades the music on game time (a fade holds while the game is paused) and gets
 // the click and the countdown beep ready before they are needed.
+#include "platform/engine/ClassInstance.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -17,7 +18,7 @@ class SoundManager : public Component {
  public:
   // The live sound manager, or null. Cleared when that manager is destroyed: engines come
   // and go (tests, restarts), and a destroyed instance must never be reached.
-  static SoundManager* Instance;
+  static ClassInstance<SoundManager> Instance;  // owned by the engine; see ClassInstance.h
 
   Ref<AudioSource> BackgroundMusic;   // required; its clip and looping are scene settings
   Ref<AudioSource> ButtonClickSound;  // required

@@ -17,7 +17,7 @@
 
 namespace brim {
 
-GamePlayController* GamePlayController::Instance = nullptr;
+ClassInstance<GamePlayController> GamePlayController::Instance;
 
 namespace {
 

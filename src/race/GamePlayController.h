@@ -3,6 +3,7 @@
 // lobby, loading wait, controller mode; and the results screen at the end.
 #include <string>
 
+#include "platform/engine/ClassInstance.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "race/GamePlayModel.h"
@@ -16,7 +17,7 @@ class GamePlayController : public Component {
   BRIM_COMPONENT(GamePlayController)
  public:
   // Set at creation; reset when this instance goes, so a later scene never reaches a dead one.
-  static GamePlayController* Instance;
+  static ClassInstance<GamePlayController> Instance;  // owned by the engine; see ClassInstance.h
 
   Ref<GamePlayModel> gamePlayModel;
   Ref<TransitionController> transitionController;

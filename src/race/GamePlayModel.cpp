@@ -86,7 +86,7 @@ void GamePlayModel::Awake() {
   // The scene names its cars by catalogue id; the entries themselves are the run-wide ones,
   // so upgrades bought in the garage are the ones raced with.
   if (cardataIds.empty()) return;
-  CarCatalogue& catalogue = CarCatalogue::Shared();
+  CarCatalogue& catalogue = CarCatalogue::Shared(engine());
   const std::vector<std::shared_ptr<CarData>> entries = catalogue.carData();
   cardata.clear();
   for (const std::string& id : cardataIds) {

@@ -19,7 +19,7 @@
 
 namespace brim {
 
-LevelController* LevelController::Instance = nullptr;
+ClassInstance<LevelController> LevelController::Instance;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // clock), opponent difficulty, and the end (finish, game over, time over).
 #include <string>
 
+#include "platform/engine/ClassInstance.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "race/LevelModel.h"
@@ -25,7 +26,7 @@ class LevelController : public Component {
   };
 
   // Set at creation; reset when this instance goes, so a later scene never reaches a dead one.
-  static LevelController* Instance;
+  static ClassInstance<LevelController> Instance;  // owned by the engine; see ClassInstance.h
 
   Ref<LevelModel> levelModel;
 

@@ -17,7 +17,7 @@
 
 namespace brim {
 
-PositionManager* PositionManager::instance = nullptr;
+ClassInstance<PositionManager> PositionManager::instance;
 
 namespace {
 

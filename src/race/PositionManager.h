@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ClassInstance.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 
@@ -20,7 +21,7 @@ class PositionManager : public Component {
   // Every car of the race, eliminated ones included; never re-sorted.
   std::vector<Ref<GameObject>> allCars;
   // Set at creation; reset when this instance goes, so a later scene never reaches a dead one.
-  static PositionManager* instance;
+  static ClassInstance<PositionManager> instance;  // owned by the engine; see ClassInstance.h
   bool isEliminationMode = true;
   float eliminationInterval = 0.0f;
   RoutineHandle eliminationCoroutine;

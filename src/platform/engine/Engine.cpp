@@ -10,8 +10,13 @@
 
 namespace brim {
 namespace {
-Engine* g_current = nullptr;
-}
+// Engines alive on this thread, oldest first, and the one running now.
+thread_local std::vector<Engine*> t_engines;
+thread_local Engine* t_running = nullptr;
+}  // namespace
+
+Engine::Scope::Scope(Engine& e) : previous_(t_running) { t_running = &e; }
+Engine::Scope::~Scope() { t_running = previous_; }
 
 DeviceInfo DeviceInfo::Detect() {
   DeviceInfo d;
@@ -31,8 +36,7 @@ DeviceInfo DeviceInfo::Detect() {
 
 Engine::Engine(std::unique_ptr<Prefs> prefs)
     : prefs_(prefs ? std::move(prefs) : std::make_unique<Prefs>()), routines_(time_) {
-  previousCurrent_ = g_current;
-  g_current = this;
+  t_engines.push_back(this);
   device_ = DeviceInfo::Detect();
   const char* cd = std::getenv("BRIMVOLT_CONTENT_DIR");
   contentDir_ = (cd && *cd) ? cd : BRIM_CONTENT_DIR;
@@ -41,16 +45,22 @@ Engine::Engine(std::unique_ptr<Prefs> prefs)
 }
 
 Engine::~Engine() {
+  Scope scope(*this);
   Shutdown();
   routines_.Clear();
   active_.reset();
   persistent_.reset();
   systemOrder_.clear();
   systems_.clear();
-  if (g_current == this) g_current = previousCurrent_;
+  instances_.clear();
+  std::erase(t_engines, this);
+  if (t_running == this) t_running = nullptr;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+  if (t_running) return t_running;
+  return t_engines.empty() ? nullptr : t_engines.back();
+}
 
 void Engine::SetPrefs(std::unique_ptr<Prefs> p) { prefs_ = p ? std::move(p) : std::make_unique<Prefs>(); }
 
@@ -145,11 +155,13 @@ bool Engine::ActivateBuilt(std::unique_ptr<SceneBuild> build) {
 }
 
 bool Engine::LoadSceneNow(int buildIndex) {
+  Scope scope(*this);
   if (!LoadScene(buildIndex)) return false;
   return ProcessSceneLoadNow();
 }
 
 bool Engine::LoadSceneNow(std::string_view name) {
+  Scope scope(*this);
   if (!LoadScene(name)) return false;
   return ProcessSceneLoadNow();
 }
@@ -332,6 +344,7 @@ void Engine::OnObjectCreated(GameObject* o) {
 
 void Engine::EndBatch() {
   if (batch_ <= 0 || --batch_ > 0) return;
+  Scope scope(*this);
   std::vector<GameObject*> objs;
   objs.swap(batchObjects_);
   for (GameObject* o : objs) WakeObject(o);
@@ -367,6 +380,7 @@ PrefabRef Engine::LoadResource(std::string_view name) {
 }
 
 GameObject* Engine::Instantiate(const PrefabRef& prefab, glm::vec3 pos, glm::quat rot, GameObject* parent) {
+  Scope scope(*this);
   if (!prefab) {
     Log::Error("Instantiate called without a template");
     return nullptr;
@@ -528,6 +542,7 @@ void Engine::RunPass(F&& f) {
 
 void Engine::Step(float rawDelta, double realNow) {
   if (shutDown_) return;
+  Scope scope(*this);
   Busy busy(*this);
   time_.frameCount++;
   float unscaled = std::clamp(rawDelta, 0.0f, time_.maximumDeltaTime);
@@ -591,6 +606,7 @@ bool Engine::RunUntil(const std::function<bool()>& pred, float maxSeconds, float
 }
 
 void Engine::NotifyFocus(bool focused) {
+  Scope scope(*this);
   Busy busy(*this);
   RunPass([focused](Component* c) { c->OnApplicationFocus(focused); });
   if (!focused) prefs_->Save();
@@ -599,6 +615,7 @@ void Engine::NotifyFocus(bool focused) {
 void Engine::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  Scope scope(*this);
   Busy busy(*this);
   prefs_->Save();
   TeardownScene(*active_);

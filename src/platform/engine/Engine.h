@@ -98,8 +98,21 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The most recently created engine still alive (components reach it through their object).
+  // The engine running now on this thread (inside its frame, scene load or shutdown), else
+  // the most recently created engine still alive, else null. Class-wide instances and
+  // process-wide lists read through it; components reach their engine through their object.
   static Engine* Current();
+  // While it lives, Current() is `e` (the engine's own entry points set it).
+  class Scope {
+   public:
+    explicit Scope(Engine& e);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Engine* previous_;
+  };
 
   Time& time() { return time_; }
   Input& input() { return input_; }
@@ -210,6 +223,16 @@ class Engine {
     return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
   }
 
+  // --- class-wide instances (ClassInstance) ---
+  void* InstanceSlot(const void* key) const {
+    auto it = instances_.find(key);
+    return it != instances_.end() && it->second.life && it->second.life->alive ? it->second.ptr : nullptr;
+  }
+  void SetInstanceSlot(const void* key, void* ptr, std::shared_ptr<LifeToken> life) {
+    if (ptr) instances_[key] = {ptr, std::move(life)};
+    else instances_.erase(key);
+  }
+
   // --- used by GameObject / Component ---
   void WakeObject(GameObject* o);
   void OnObjectCreated(GameObject* o);
@@ -285,7 +308,11 @@ class Engine {
 
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
-  Engine* previousCurrent_ = nullptr;
+  struct InstanceEntry {
+    void* ptr = nullptr;
+    std::shared_ptr<LifeToken> life;
+  };
+  std::unordered_map<const void*, InstanceEntry> instances_;
 };
 
 }  // namespace brim

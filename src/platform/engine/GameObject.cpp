@@ -19,6 +19,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   raw->owner_ = this;
   components_.push_back(std::move(c));
   if (pendingAwake_ || !activeInHierarchy_) return;
+  Engine::Scope scope(engine());
   raw->awoken_ = true;
   raw->Awake();
   if (raw->enabled_ && activeInHierarchy_ && !raw->destroyQueued_ && !raw->enabledCalled_) {
@@ -29,6 +30,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
+  Engine::Scope scope(engine());
   activeSelf_ = on;
   UpdateActiveInHierarchy();
 }

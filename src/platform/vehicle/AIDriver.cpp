@@ -121,7 +121,7 @@ float AIDriver::AvoidanceOffset(float& speedCap, float dt) {
   const CarController* ahead = nullptr;
   float bestZ = std::numeric_limits<float>::max(), aheadX = 0.0f, aheadV = 0.0f;
   float nudge = 0.0f;  // away from a car alongside
-  for (const CarController* o : CarController::All()) {
+  for (const CarController* o : CarController::All(engine())) {
     if (o == self || !o->gameObject() || &o->gameObject()->scene() != &scene() ||
         !o->gameObject()->activeInHierarchy())
       continue;
@@ -261,7 +261,7 @@ void AIDriver::Recover(const char* why) {
     for (float lat : {std::clamp(laneOffset, -half, half), 0.0f, -half * 0.6f, half * 0.6f}) {
       const glm::vec3 p = line->PointAt(s, lat);
       float gap = std::numeric_limits<float>::max();
-      for (const CarController* o : CarController::All()) {
+      for (const CarController* o : CarController::All(engine())) {
         if (o == c || !o->gameObject() || &o->gameObject()->scene() != &scene() ||
             !o->gameObject()->activeInHierarchy())
           continue;

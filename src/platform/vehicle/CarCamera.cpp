@@ -11,10 +11,6 @@
 namespace brim {
 namespace {
 
-std::vector<CarCamera*>& Enabled() {
-  static std::vector<CarCamera*> list;
-  return list;
-}
 
 // Rotation whose +Z looks along `dir` with +Y as close to `up` as it can be.
 glm::quat LookAlong(glm::vec3 dir, glm::vec3 up) {
@@ -90,21 +86,24 @@ void CarCamera::SetMode(CameraMode m) {
   snap_ = true;
 }
 
-CarCamera* CarCamera::Active() {
-  auto& l = Enabled();
+CarCamera* CarCamera::Active(Engine& engine) {
+  const auto l = engine.System<EngineList<CarCamera>>().Live();
   for (auto it = l.rbegin(); it != l.rend(); ++it)
     if ((*it)->isActiveAndEnabled()) return *it;
   return nullptr;
 }
+CarCamera* CarCamera::Active() {
+  Engine* e = Engine::Current();
+  return e ? Active(*e) : nullptr;
+}
 
 void CarCamera::OnEnable() {
-  std::erase(Enabled(), this);
-  Enabled().push_back(this);
+  engine().System<EngineList<CarCamera>>().Add(this);
   snap_ = true;
 }
 
-void CarCamera::OnDisable() { std::erase(Enabled(), this); }
-void CarCamera::OnDestroy() { std::erase(Enabled(), this); }
+void CarCamera::OnDisable() { engine().System<EngineList<CarCamera>>().Remove(this); }
+void CarCamera::OnDestroy() { engine().System<EngineList<CarCamera>>().Remove(this); }
 
 void CarCamera::LateUpdate() { Compute(engine().time().deltaTime); }
 

@@ -42,9 +42,19 @@ struct CarController::Vehicle : btRaycastVehicle {
 };
 
 EventOf<CarController*, const Collision&> CarController::onPlayerCollision;
-std::vector<CarController*> CarController::all_;
+CarController::CarController() = default;
 
-CarController::CarController() { all_.push_back(this); }
+std::vector<CarController*> CarController::All(Engine& engine) {
+  return engine.System<EngineList<CarController>>().Live();
+}
+std::vector<CarController*> CarController::All() {
+  Engine* e = Engine::Current();
+  return e ? All(*e) : std::vector<CarController*>{};
+}
+CarController* CarController::Player() {
+  Engine* e = Engine::Current();
+  return e ? Player(*e) : nullptr;
+}
 
 CarController::~CarController() {
   DestroyVehicle();
@@ -52,7 +62,6 @@ CarController::~CarController() {
     if (PhysicsWorld* w = gameObject() ? scene().FindSystem<PhysicsWorld>() : nullptr; w == hookWorld_)
       w->RemovePreStepHook(hookId_);
   }
-  std::erase(all_, this);
 }
 
 void CarController::Describe(Fields& f) {
@@ -94,6 +103,7 @@ void CarController::Methods(MethodTable& m) {
 }
 
 void CarController::Awake() {
+  engine().System<EngineList<CarController>>().Add(this);
   Rigidbody* rb = gameObject()->GetComponent<Rigidbody>();
   if (!rb) rb = gameObject()->AddComponent<Rigidbody>();
   rb->bodyType = BodyType::Dynamic;
@@ -209,8 +219,8 @@ float CarController::MaxSteerAngleAt(float kmh) const {
   return maxSteerAngle * (1.0f + (highSpeedSteer - 1.0f) * t);
 }
 
-CarController* CarController::Player() {
-  for (CarController* c : all_)
+CarController* CarController::Player(Engine& engine) {
+  for (CarController* c : All(engine))
     if (c->isPlayer && c->gameObject() && c->isActiveAndEnabled()) return c;
   return nullptr;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/ClassInstance.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/physics/Collision.h"
@@ -93,8 +94,11 @@ class CarController : public Component {
   // Raised for this car's collisions, player or not.
   EventOf<const Collision&> onCollision;
   // The player's car: the first active, enabled controller with isPlayer set, or null.
-  static CarController* Player();
-  static const std::vector<CarController*>& All() { return all_; }
+  static CarController* Player(Engine& engine);
+  static CarController* Player();  // of Engine::Current()
+  // The engine's awoken controllers, in the order they woke.
+  static std::vector<CarController*> All(Engine& engine);
+  static std::vector<CarController*> All();  // of Engine::Current()
 
   void Awake() override;
   void OnDestroy() override;
@@ -119,8 +123,6 @@ class CarController : public Component {
   PhysicsWorld* hookWorld_ = nullptr;
   std::unique_ptr<Vehicle> vehicle_;
   float builtMass_ = 0.0f;
-
-  static std::vector<CarController*> all_;
 };
 
 }  // namespace brim

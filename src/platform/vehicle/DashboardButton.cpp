@@ -66,7 +66,7 @@ void DashboardButton::Click() {
   CarController* car = CarController::Player();
   switch (buttonType) {
     case DashboardButtonType::ChangeCamera:
-      if (CarCamera* cam = CarCamera::Active()) cam->ChangeCamera();
+      if (CarCamera* cam = CarCamera::Active(engine())) cam->ChangeCamera();
       break;
     case DashboardButtonType::StartEngine:
       if (car) car->StartEngine();
