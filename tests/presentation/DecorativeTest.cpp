@@ -14,7 +14,7 @@
 #include "presentation/ContinuousRotation.h"
 #include "presentation/Player.h"
 #include "presentation/TextureOffsetChanger.h"
-#include "presentation/miniCameraScript.h"
+#include "race/miniCameraScript.h"
 #include "race/GamePlayController.h"
 #include "race/GamePlayModel.h"
 #include "support/TestWorld.h"

@@ -26,7 +26,7 @@
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/DashboardButton.h"
 #include "presentation/EngineSound.h"
-#include "presentation/RaceDashboard.h"
+#include "race/RaceDashboard.h"
 
 namespace brim {
 namespace {

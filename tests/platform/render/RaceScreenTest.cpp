@@ -23,7 +23,7 @@
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/RacingLine.h"
 #include "presentation/EngineSound.h"
-#include "presentation/RaceDashboard.h"
+#include "race/RaceDashboard.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
 #include "race/GamePlayController.h"

@@ -1,4 +1,4 @@
-#include "presentation/miniCameraScript.h"
+#include "race/miniCameraScript.h"
 
 #include <cmath>
 

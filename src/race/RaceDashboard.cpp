@@ -1,4 +1,4 @@
-#include "presentation/RaceDashboard.h"
+#include "race/RaceDashboard.h"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,57 @@
+// The include rules of the layer picture in design.md, checked over the sources: a lower
+// layer never includes a higher one, and the race reaches presentation in one direction.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rule {
+  const char* folder;     // sources under src/<folder>
+  const char* forbidden;  // include paths they must not use (regex on the quoted path)
+};
+
+TEST(Layering, NoSourceIncludesAHigherLayer) {
+  const Rule rules[] = {
+      {"platform", "^(app|profile|garage|presentation|services|race|menu)/"},
+      {"platform/engine", "^platform/(?!engine/)"},
+      {"presentation", "^race/"},
+      {"profile", "^app/"},
+      {"garage", "^app/"},
+      {"presentation", "^app/"},
+      {"services", "^app/"},
+      {"race", "^app/"},
+      {"menu", "^app/"},
+  };
+  const fs::path src = fs::path(BRIM_TEST_DIR) / ".." / "src";
+  const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  const std::regex systemHeader(R"re(^\s*#\s*include\s*<(SDL|epoxy|GL)[^>]*>)re");
+  std::vector<std::string> found;
+  for (const Rule& r : rules) {
+    const std::regex bad(r.forbidden);
+    for (auto& e : fs::recursive_directory_iterator(src / r.folder)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        std::smatch m;
+        const std::string where = fs::relative(e.path(), src).generic_string() + ":" + std::to_string(n) + ": ";
+        if (std::regex_search(line, m, include) && std::regex_search(m[1].str(), bad))
+          found.push_back(where + line);
+        if (std::string(r.folder) == "platform/engine" && std::regex_search(line, systemHeader))
+          found.push_back(where + line + " (the engine has no window, GL or audio)");
+      }
+    }
+  }
+  std::string all;
+  for (auto& f : found) all += f + "\n";
+  EXPECT_TRUE(found.empty()) << all;
+}
+
+}  // namespace
