@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Fields.h"
 
 namespace brim {
@@ -30,19 +31,6 @@ class Prefab {
  public:
   std::string path;      // content-relative path, "prefabs/cars/car0.json"
   nlohmann::json doc;
-};
-
-class ComponentRegistry {
- public:
-  using Factory = std::function<std::unique_ptr<Component>()>;
-  template <class T>
-  static void Register() {
-    Add(T::kTypeName, [] { return std::make_unique<T>(); });
-  }
-  static void Add(const std::string& type, Factory f);
-  static std::unique_ptr<Component> Create(const std::string& type);
-  static bool Has(const std::string& type);
-  static std::vector<std::string> Types();
 };
 
 namespace SceneFile {
