@@ -11,6 +11,7 @@
 #include "menu/UIManager.h"
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Prefs.h"
+#include "profile/Profile.h"
 
 namespace brim {
 namespace {
@@ -103,9 +104,16 @@ TEST_F(MenuEndToEnd, NewPlayerRacesTheTutorialFromTheGarageAndComesBack) {
 }
 
 TEST_F(MenuEndToEnd, FullMenuToRaceTwoAndBack) {
-  ExeRun seed = Brimvolt("--career 2 --log-level warning --data-dir " + dir_.string());
-  ASSERT_EQ(seed.code, 0) << Tail(seed.err);
-  ASSERT_EQ(Read(dir_).story, 3);
+  {
+    // A player two races in: races 0 to 2 open.
+    Prefs p(PrefsPathIn(dir_.string()));
+    setInititialValue(p);
+    p.SetInt("Tutorial", 1);
+    p.SetInt("storyProgress", 3);
+    p.SetInt("credits", 1530);
+    p.SetInt("Xp", 200);
+    ASSERT_TRUE(p.Save());
+  }
   ExeRun r = Play(BRIM_TEST_DIR "/app/scripts/menu_race2.script");
   ASSERT_EQ(r.code, 0) << Tail(r.err);
   EXPECT_EQ(Read(dir_).level, 2);
