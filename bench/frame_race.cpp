@@ -86,6 +86,8 @@ void BM_RaceFrame(benchmark::State& state) {
     RegisterGameScenes(e);
     setInititialValue(e.prefs());
     e.prefs().SetInt(PrefKeys::PrefLevel, kRace);
+    // A player past the first race's lesson (race 3 cannot be reached before it).
+    e.prefs().SetInt(PrefKeys::PrefTutorial, 1);
     const bool touchHidden = state.range(0) == 1;
     e.prefs().SetInt(PrefKeys::PrefSettingsControllerType, touchHidden ? 4 : 0);
     e.screen().width = kWidth;

@@ -42,7 +42,9 @@ void TouchControlsAutoHide::Start() {
     CanvasGroup* g = gameObject()->GetComponent<CanvasGroup>();
     controls = g ? g : gameObject()->AddComponent<CanvasGroup>();
   }
-  active_ = !IsPhonePlatform(engine().device().platform) &&
+  // The first race's lesson teaches the on-screen controls: they stay in view for it.
+  const bool lesson = engine().prefs().GetInt(PrefKeys::PrefTutorial, 0) == 0;
+  active_ = !lesson && !IsPhonePlatform(engine().device().platform) &&
             engine().prefs().GetInt(PrefKeys::PrefSettingsControllerType, 0) == 4;
   if (active_) SetHidden(true);
 }

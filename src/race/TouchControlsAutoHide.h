@@ -2,7 +2,7 @@
 // On a desktop with the on-screen controls switched off (control scheme 4), the touch
 // controls stay out of the picture while the player drives with keyboard or gamepad, and
 // come back (and drive) as soon as one of them is touched or clicked; driving by keys again
-// hides them. Phones keep them as they are.
+// hides them. Phones keep them as they are, and so does the first race's lesson.
 #include "platform/engine/Component.h"
 
 namespace brim {

@@ -21,9 +21,10 @@ struct TouchControls : ::testing::Test {
   CanvasGroup* group = nullptr;
   ControllerButton* gas = nullptr;
 
-  void Make(const char* platform, int scheme) {
+  void Make(const char* platform, int scheme, bool lessonDone = true) {
     e.device().platform = platform;
     w.prefs().SetInt("ControllerType", scheme);
+    w.prefs().SetInt("Tutorial", lessonDone ? 1 : 0);
     e.System<InputManager>();
     e.System<ControllerSettings>().SetMobileController(scheme != 4);
     GameObject* controls = e.CreateObject("Controls");
@@ -69,6 +70,12 @@ TEST_F(TouchControls, APressAwayFromTheControlsLeavesThemHidden) {
   Make("Linux", 4);
   Touch({600, 600}, true);
   EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+}
+
+TEST_F(TouchControls, TheFirstRacesLessonKeepsThem) {
+  Make("Linux", 4, false);
+  EXPECT_FALSE(hide->active());
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
 }
 
 struct KeptControls : TouchControls, ::testing::WithParamInterface<std::pair<const char*, int>> {};
