@@ -21,6 +21,7 @@
 #include "platform/ui/TweenAnimation.h"
 #include "presentation/ContinuousRotation.h"
 #include "presentation/DialogueManager.h"
+#include "presentation/ShownEvent.h"
 #include "presentation/TutorialController.h"
 #include "presentation/EnhancedVibrationController.h"
 #include "presentation/VibrationController.h"
@@ -105,6 +106,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<EngineSound>();
   ComponentRegistry::Register<RaceDashboard>();
   ComponentRegistry::Register<DialogueManager>();
+  ComponentRegistry::Register<ShownEvent>();
   ComponentRegistry::Register<TutorialController>();
   ComponentRegistry::Register<EnhancedVibrationController>();
   ComponentRegistry::Register<VibrationController>();

@@ -5,6 +5,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/ui/CancelHandler.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
@@ -38,6 +40,22 @@ void DialogueManager::Describe(Fields& f) {
 void DialogueManager::Methods(MethodTable& m) {
   m.Add("ShowCurrentRaceDialogue", [this] { ShowCurrentRaceDialogue(); });
   m.Add("ShowSpecialRaceCompletionDialogue", [this] { ShowSpecialRaceCompletionDialogue(); });
+  m.Add("PassCancelThrough", [this] { PassCancelThrough(); });
+}
+
+void DialogueManager::PassCancelThrough() {
+  UIEventSystem* es = engine().FindSystem<UIEventSystem>();
+  Ref<CancelHandler> own(dialoguePanel ? dialoguePanel->GetComponent<CancelHandler>() : nullptr);
+  if (!es || !own || !own->enabled()) return;
+  const Input& in = engine().input();
+  using Source = UIEventSystem::CancelSource;
+  Source from = Source::Escape;
+  if (in.GetKeyDown(Key::Backspace)) from = Source::Backspace;
+  else if (in.padConnected() && in.GetPadButtonDown(PadButton::Back)) from = Source::PadBack;
+  else if (in.padConnected() && in.GetPadButtonDown(PadButton::East)) from = Source::Pad;
+  own->SetEnabled(false);
+  es->Cancel(from);
+  if (own) own->SetEnabled(true);
 }
 
 std::vector<Ref<UIImage>*> DialogueManager::Portraits() {
@@ -45,6 +63,12 @@ std::vector<Ref<UIImage>*> DialogueManager::Portraits() {
 }
 
 void DialogueManager::Start() {
+  Prepare();
+  ShowCurrentRaceDialogue();
+}
+
+void DialogueManager::Prepare() {
+  prepared_ = true;
   initialTypeSpeed = typeWriterSpeed;
   characterImages.clear();
   const auto portraits = Portraits();
@@ -63,7 +87,6 @@ void DialogueManager::Start() {
   }
   InitializeDialogues();
   InitializeSpecialDialogues();
-  ShowCurrentRaceDialogue();
 }
 
 void DialogueManager::Update() {
@@ -96,6 +119,9 @@ void DialogueManager::ShowCurrentRaceDialogue() {
 
 void DialogueManager::ShowSpecialRaceCompletionDialogue() {
   if (DialoguesOff()) return;
+  // Switched off before its first frame (the tutorial race), it has not built its tables yet;
+  // the completion line of that race still belongs on its results screen.
+  if (!prepared_) Prepare();
   const auto [chapter, race] = CurrentChapterAndRace();
   const std::string key = fmt::format("{0}_{1}", chapter, race);
   auto it = specialDialogues.find(key);

@@ -58,6 +58,9 @@ class DialogueManager : public Component {
 
   void ShowCurrentRaceDialogue();
   void ShowSpecialRaceCompletionDialogue();
+  // The panel is modal while shown, so Enter and Space tap the dialogue on rather than press
+  // the buttons behind it; a back press still goes where it would have gone without it.
+  void PassCancelThrough();
 
   // A press that began this frame: left mouse button or primary touch, and on the desktop
   // Enter, Space or gamepad A.
@@ -66,6 +69,7 @@ class DialogueManager : public Component {
   static std::vector<std::string> SplitCharacters(const std::string& text);
 
  private:
+  void Prepare();  // portraits and both tables
   void InitializeDialogues();
   void InitializeSpecialDialogues();
   Routine PlayDialogueSequence(std::vector<Dialogue> dialogues);
@@ -75,6 +79,7 @@ class DialogueManager : public Component {
   bool DialoguesOff() const;
   std::pair<int, int> CurrentChapterAndRace() const;
   std::vector<Ref<UIImage>*> Portraits();
+  bool prepared_ = false;
 };
 
 }  // namespace brim

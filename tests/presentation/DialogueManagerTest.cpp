@@ -14,6 +14,7 @@
 #include "platform/audio/SilentAudioBackend.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
@@ -357,6 +358,76 @@ TEST(DialogueInRaceScene, TutorialRacePlaysNoneOtherRacesTheirOwn) {
       EXPECT_TRUE(dm->announcerImage->gameObject()->activeSelf());
       EXPECT_NE(dm->characterImages.at("Announcer").label->text(), "");
     }
+  }
+}
+
+// Enter and Space go to the dialogue while it shows, never to the lobby's buttons behind it.
+TEST(DialogueInRaceScene, KeysTapThroughWithoutPressingTheLobby) {
+  for (TapBy by : {TapBy::Enter, TapBy::Space}) {
+    SCOPED_TRACE(static_cast<int>(by));
+    TestWorld w;
+    RegisterGameComponents();
+    RegisterGameScenes(w.engine());
+    w.prefs().SetInt(PrefKeys::PrefLevel, 4);
+    ASSERT_TRUE(w.engine().LoadSceneNow(2));
+    w.Frames(1);
+    Ref<DialogueManager> dm = GamePlayController::Instance->gamePlayModel->dialogueSystem;
+    int backs = 0;
+    w.engine().System<UIEventSystem>().onUnhandledCancel = [&](UIEventSystem::CancelSource) { ++backs; };
+    ASSERT_TRUE(w.engine().RunUntil([&] { return dm && dm->dialoguePanel->activeSelf(); }, 2.0f));
+    w.engine().input().SetKey(Key::Escape, true);
+    w.Frames(1);
+    w.engine().input().SetKey(Key::Escape, false);
+    w.Frames(1);
+    for (int line = 0; line < 2; ++line) {
+      ASSERT_TRUE(w.engine().RunUntil([&] { return dm && dm->waitingForTap; }, 20.0f)) << "the race scene went";
+      Tap(w, by);
+    }
+    w.Run(1.0f);
+    ASSERT_TRUE(dm) << "the keys left the race scene";
+    EXPECT_EQ(backs, 1) << "a back press during the dialogue still goes where it would without it";
+    EXPECT_FALSE(dm->dialoguePanel->activeSelf());
+    EXPECT_FALSE(w.engine().sceneLoadPending());
+    EXPECT_EQ(w.engine().activeScene().buildIndex(), 2) << "still in the race scene";
+    EXPECT_FALSE(GamePlayController::Instance->loadingStarted()) << "the race was not started by the keys";
+  }
+}
+
+// The results screen brings the completion line of the race just run, over the results; race
+// 0's comes although its dialogue component was switched off before its first frame.
+TEST(DialogueInRaceScene, ResultsScreenShowsTheCompletionLine) {
+  const std::pair<int, const char*> cases[] = {{0, "Announcer"}, {2, "Reaper"}, {1, nullptr}};
+  for (auto [race, speaker] : cases) {
+    SCOPED_TRACE(race);
+    TestWorld w;
+    RegisterGameComponents();
+    RegisterGameScenes(w.engine());
+    w.prefs().SetInt(PrefKeys::PrefLevel, race);
+    ASSERT_TRUE(w.engine().LoadSceneNow(2));
+    w.Frames(1);
+    DialogueManager* dm = GamePlayController::Instance->gamePlayModel->dialogueSystem.get();
+    if (race != 0) {  // through the pre-race exchange first
+      for (int line = 0; line < 2; ++line) {
+        ASSERT_TRUE(w.engine().RunUntil([&] { return dm->waitingForTap; }, 20.0f));
+        Tap(w);
+      }
+      w.Frames(1);
+      ASSERT_FALSE(dm->dialoguePanel->activeSelf());
+    }
+    GamePlayController::Instance->ShowRaceFinishedUI();
+    w.Frames(1);
+    if (!speaker) {
+      EXPECT_FALSE(dm->dialoguePanel->activeSelf());
+      EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Special dialogue with key 0_1 not found"));
+      continue;
+    }
+    ASSERT_TRUE(dm->dialoguePanel->activeSelf());
+    EXPECT_TRUE(dm->characterImages.at(speaker).image->gameObject()->activeSelf());
+    ASSERT_TRUE(w.engine().RunUntil([&] { return dm->waitingForTap; }, 30.0f));
+    EXPECT_EQ(dm->characterImages.at(speaker).label->text(), dm->specialDialogues.at("0_" + std::to_string(race))[0].text);
+    Tap(w);
+    w.Frames(1);
+    EXPECT_FALSE(dm->dialoguePanel->activeSelf());
   }
 }
 
