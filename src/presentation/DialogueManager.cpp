@@ -91,6 +91,9 @@ void DialogueManager::Prepare() {
 
 void DialogueManager::Update() {
   if (!waitingForTap && TapThisFrame(engine().input())) typeWriterSpeed = kFastTypeSpeed;
+  // While the game is paused the pause menu, drawn above, owns the keys.
+  if (dialoguePanel)
+    if (auto* h = dialoguePanel->GetComponent<CancelHandler>()) h->modal = engine().time().timeScale > 0.0f;
 }
 
 bool DialogueManager::TapThisFrame(const Input& in) {

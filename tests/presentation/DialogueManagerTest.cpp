@@ -14,6 +14,7 @@
 #include "platform/audio/SilentAudioBackend.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/CancelHandler.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
@@ -374,11 +375,23 @@ TEST(DialogueInRaceScene, KeysTapThroughWithoutPressingTheLobby) {
     Ref<DialogueManager> dm = GamePlayController::Instance->gamePlayModel->dialogueSystem;
     int backs = 0;
     w.engine().System<UIEventSystem>().onUnhandledCancel = [&](UIEventSystem::CancelSource) { ++backs; };
+    for (CancelHandler* h : w.engine().FindObjectsOfType<CancelHandler>(true))
+      if (h->gameObject() != dm->dialoguePanel.get()) h->onCancel.AddListener([&] { ++backs; });
     ASSERT_TRUE(w.engine().RunUntil([&] { return dm && dm->dialoguePanel->activeSelf(); }, 2.0f));
     w.engine().input().SetKey(Key::Escape, true);
     w.Frames(1);
     w.engine().input().SetKey(Key::Escape, false);
     w.Frames(1);
+    // Paused, the pause menu above owns the keys; running again, the dialogue does.
+    UIEventSystem& es = w.engine().System<UIEventSystem>();
+    CancelHandler* own = dm->dialoguePanel->GetComponent<CancelHandler>();
+    EXPECT_EQ(es.ActiveModal(), own);
+    w.engine().time().timeScale = 0.0f;
+    w.Frames(1);
+    EXPECT_NE(es.ActiveModal(), own);
+    w.engine().time().timeScale = 1.0f;
+    w.Frames(1);
+    EXPECT_EQ(es.ActiveModal(), own);
     for (int line = 0; line < 2; ++line) {
       ASSERT_TRUE(w.engine().RunUntil([&] { return dm && dm->waitingForTap; }, 20.0f)) << "the race scene went";
       Tap(w, by);
