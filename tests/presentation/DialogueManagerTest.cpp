@@ -375,8 +375,12 @@ TEST(DialogueInRaceScene, KeysTapThroughWithoutPressingTheLobby) {
     Ref<DialogueManager> dm = GamePlayController::Instance->gamePlayModel->dialogueSystem;
     int backs = 0;
     w.engine().System<UIEventSystem>().onUnhandledCancel = [&](UIEventSystem::CancelSource) { ++backs; };
+    // The other handlers only count here (the lobby's would leave for the menu).
     for (CancelHandler* h : w.engine().FindObjectsOfType<CancelHandler>(true))
-      if (h->gameObject() != dm->dialoguePanel.get()) h->onCancel.AddListener([&] { ++backs; });
+      if (h->gameObject() != dm->dialoguePanel.get()) {
+        h->onCancel.bindings.clear();
+        h->onCancel.AddListener([&] { ++backs; });
+      }
     ASSERT_TRUE(w.engine().RunUntil([&] { return dm && dm->dialoguePanel->activeSelf(); }, 2.0f));
     w.engine().input().SetKey(Key::Escape, true);
     w.Frames(1);
