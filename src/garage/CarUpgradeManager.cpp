@@ -1,5 +1,8 @@
 #include "garage/CarUpgradeManager.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "garage/CarCatalogue.h"
 #include "garage/CarData.h"
 #include "garage/CarDataManager.h"
@@ -212,6 +215,18 @@ void CarUpgradeManager::SelectCurrentCar() {
   if (uiController) uiController->UpdateCarSelectionState("Selected");
 }
 
+std::string CarUpgradeManager::ChapterNameAfterWord(const std::string& name) {
+  // The message already says "Chapter"; a list entry such as "CHAPTER 1: HARBOR NIGHTS" would
+  // read "Chapter CHAPTER 1: ...", so its own leading word is dropped.
+  constexpr std::string_view word = "chapter";
+  if (name.size() <= word.size()) return name;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != word[i]) return name;
+  if (name[word.size()] != ' ') return name;
+  const size_t rest = name.find_first_not_of(' ', word.size());
+  return rest == std::string::npos ? name : name.substr(rest);
+}
+
 std::string CarUpgradeManager::StageRequirementMessage(const std::string& chapterName, int s) {
   return "This beast isn’t ready to hit the streets yet! You can unlock it by completing <color=#FF5555> Chapter "
          "</color> <color=#FFD700>" +
@@ -248,7 +263,7 @@ void CarUpgradeManager::UnlockCurrentCar() {
     std::string chapter;
     const int chapterIndex = s / 10;
     if (menuUIManager && chapterIndex < static_cast<int>(menuUIManager->chaptersNames.size())) {
-      chapter = menuUIManager->chaptersNames[chapterIndex];
+      chapter = ChapterNameAfterWord(menuUIManager->chaptersNames[chapterIndex]);
     } else {
       Log::Warning("[CarUpgradeManager] No chapter name for index {}; naming it by number", chapterIndex);
       chapter = std::to_string(chapterIndex + 1);

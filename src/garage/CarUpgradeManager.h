@@ -84,6 +84,9 @@ class CarUpgradeManager : public Component {
   // The exact pop-up texts.
   static std::string StageRequirementMessage(const std::string& chapterName, int requiredStage);
   static std::string InsufficientFundsMessage(int amount, const std::string& currencyWord);
+  // A chapter's name as the stage message puts it after its own word "Chapter": a leading
+  // "Chapter " (any case) of the name is dropped, "CHAPTER 1: HARBOR NIGHTS" gives "1: HARBOR NIGHTS".
+  static std::string ChapterNameAfterWord(const std::string& name);
 
  private:
   void LoadAndShowCurrentCar();

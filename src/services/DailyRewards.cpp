@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
+#include "services/IAPManager.h"
 
 namespace brim {
 
@@ -31,6 +32,12 @@ void DailyRewards::Describe(Fields& f) {
   f.Field("rewardBlurOverlays", rewardBlurOverlays);
   f.Field("rewardIcons", rewardIcons);
   f.Field("rewardSprites", rewardSprites);
+  f.Field("rewardDayTexts", rewardDayTexts);
+  f.Field("rewardCreditTexts", rewardCreditTexts);
+  f.Field("rewardTokenTexts", rewardTokenTexts);
+  f.Field("rewardTodayMarks", rewardTodayMarks);
+  f.Field("rewardTodayTexts", rewardTodayTexts);
+  f.Field("rewardLockedMarks", rewardLockedMarks);
   f.Field("rewardsCredit", rewardsCredit);
   f.Field("rewardsToken", rewardsToken);
   f.Field("giftBox", giftBox);
@@ -120,7 +127,8 @@ void DailyRewards::OnLoaded(WebTime t) {
     currentDay = 0;
     nextClaimTime = t;
   }
-  if (claimButton) claimButton->SetInteractable(t >= nextClaimTime);
+  due_ = t >= nextClaimTime;
+  if (claimButton) claimButton->SetInteractable(due_);
   RefreshPanels();
   StartCoroutine(TimerLoop());
 }
@@ -159,6 +167,10 @@ void DailyRewards::ShowTime(WebTime t) {
     if (timerText) timerText->SetText("Claim");
     if (claimButton) claimButton->SetInteractable(true);
     if (!isPlaying) PlayGiftBox();
+    if (!due_) {
+      due_ = true;
+      RefreshPanels();
+    }
   }
 }
 
@@ -187,6 +199,7 @@ void DailyRewards::OnClaimTime(WebTime t) {
   p.SetInt(CURRENT_DAY_KEY, currentDay);
   p.Save();
   nextClaimTime = t + std::chrono::hours(24);
+  due_ = false;
   if (claimButton) claimButton->SetInteractable(false);
   if (currentDay >= n) {
     p.SetInt(CURRENT_DAY_KEY, 0);
@@ -196,6 +209,23 @@ void DailyRewards::OnClaimTime(WebTime t) {
   }
   RefreshPanels();
 }
+
+namespace {
+
+template <class T>
+T* Entry(const std::vector<Ref<T>>& list, size_t i) {
+  return i < list.size() ? list[i].get() : nullptr;
+}
+
+// The amount with its row: a day that pays none of this currency does not show the row.
+void ShowAmount(Text* text, int amount) {
+  if (!text) return;
+  GameObject* row = text->transform().parent() ? text->transform().parent()->gameObject() : nullptr;
+  if (row) row->SetActive(amount != 0);
+  text->SetText(IAPManager::FormatGrouped(amount));
+}
+
+}  // namespace
 
 void DailyRewards::RefreshPanels() {
   const int n = static_cast<int>(rewardsCredit.size());
@@ -213,6 +243,12 @@ void DailyRewards::RefreshPanels() {
       rewardIcons[i]->SetSprite(rewardSprites[k]);
     if (i < rewardBlurOverlays.size() && rewardBlurOverlays[i])
       rewardBlurOverlays[i]->gameObject()->SetActive(k < currentDay);
+    if (Text* day = Entry(rewardDayTexts, i)) day->SetText("DAY " + std::to_string(k + 1));
+    ShowAmount(Entry(rewardCreditTexts, i), rewardsCredit[k]);
+    ShowAmount(Entry(rewardTokenTexts, i), k < static_cast<int>(rewardsToken.size()) ? rewardsToken[k] : 0);
+    if (GameObject* mark = Entry(rewardTodayMarks, i)) mark->SetActive(k == currentDay);
+    if (Text* label = Entry(rewardTodayTexts, i)) label->SetText(due_ ? "TODAY" : "NEXT");
+    if (GameObject* veil = Entry(rewardLockedMarks, i)) veil->SetActive(k > currentDay);
   }
 }
 

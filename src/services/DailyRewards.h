@@ -51,6 +51,15 @@ class DailyRewards : public Component {
   std::vector<Ref<UIImage>> rewardBlurOverlays;
   std::vector<Ref<UIImage>> rewardIcons;
   std::vector<std::string> rewardSprites;
+  // What each panel tells about its day, all optional: the day's number ("DAY 9"), the
+  // credits and tokens it pays (a row whose amount is 0 is hidden), a mark on the next day
+  // to claim ("TODAY" when due, "NEXT" while the countdown runs) and a veil over later days.
+  std::vector<Ref<Text>> rewardDayTexts;
+  std::vector<Ref<Text>> rewardCreditTexts;
+  std::vector<Ref<Text>> rewardTokenTexts;
+  std::vector<Ref<GameObject>> rewardTodayMarks;
+  std::vector<Ref<Text>> rewardTodayTexts;
+  std::vector<Ref<GameObject>> rewardLockedMarks;
   std::vector<int> rewardsCredit = DefaultRewards();
   std::vector<int> rewardsToken = DefaultRewards();
   int currentDay = 0;
@@ -91,6 +100,7 @@ class DailyRewards : public Component {
   WebTime anchorTime_ = kNoWebTime;  // last web time heard, and when (monotonic seconds)
   double anchorReal_ = 0.0;
   double lastAsked_ = -1e9;
+  bool due_ = false;  // the next day may be claimed now (the panels' "TODAY" mark)
 };
 
 }  // namespace brim

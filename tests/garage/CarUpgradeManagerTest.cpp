@@ -5,6 +5,7 @@
 
 #include "garage/CarDataManager.h"
 #include "garage/GarageFixture.h"
+#include "menu/UIManager.h"
 #include "platform/engine/Prefs.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/ScrollRect.h"
@@ -159,6 +160,29 @@ TEST_F(Garage, AStageTooLowNamesTheChapterAndRace) {
                   c.chapter + "</color><color=#FF5555>  Race </color> <color=#FFD700>" + c.race +
                   "</color>.  Keep pushing through the races and come back when you've reached its unlock stage. "
                   "Stay in the fast lane.");
+  }
+}
+
+// The chapter list may carry its own "CHAPTER n:" head; the message says "Chapter" once.
+TEST_F(Garage, AChapterNameWithItsOwnWordIsNotNamedTwice) {
+  struct Case {
+    const char* listed;
+    const char* shown;
+  } cases[] = {{"CHAPTER 3: DOCKLANDS", "3: DOCKLANDS"}, {"Chapter  3", "3"}, {"Docklands", "Docklands"},
+               {"Chaptered Docks", "Chaptered Docks"}, {"CHAPTER", "CHAPTER"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    w.prefs().DeleteAll();
+    w.prefs().SetInt("storyProgress", 0);
+    auto cars = DefaultCars();
+    cars[2].stage = 23;
+    Build(cars);
+    menu->chaptersNames[2] = c.listed;
+    manager->SwitchCar(2);
+    manager->UnlockCurrentCar();
+    EXPECT_NE(popUpMessage().find(std::string("Chapter </color> <color=#FFD700>") + c.shown + "</color>"),
+              std::string::npos)
+        << popUpMessage();
   }
 }
 

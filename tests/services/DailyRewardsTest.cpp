@@ -58,6 +58,13 @@ class RewardsWorld : public StoreFixture {
       daily->rewardPanels.push_back(panel);
       daily->rewardIcons.push_back(Create("Icon", panel)->AddComponent<UIImage>());
       daily->rewardBlurOverlays.push_back(Create("Blur", panel)->AddComponent<UIImage>());
+      daily->rewardDayTexts.push_back(Create("Day", panel)->AddComponent<Text>());
+      daily->rewardCreditTexts.push_back(Create("Amount", Create("Credits", panel))->AddComponent<Text>());
+      daily->rewardTokenTexts.push_back(Create("Amount", Create("Tokens", panel))->AddComponent<Text>());
+      GameObject* today = Create("Today", panel);
+      daily->rewardTodayMarks.push_back(today);
+      daily->rewardTodayTexts.push_back(Create("Label", today)->AddComponent<Text>());
+      daily->rewardLockedMarks.push_back(Create("Locked", panel));
     }
     for (int d = 1; d <= days; ++d) daily->rewardSprites.push_back("day" + std::to_string(d));
     daily->rewardsCredit.resize(days);
@@ -196,6 +203,51 @@ TEST(DailyRewardsTest, PanelsShowTheCurrentWeek) {
       if (w.daily->rewardBlurOverlays[i]->gameObject()->activeSelf()) blurred.push_back(i);
     EXPECT_EQ(blurred, c.blurred);
   }
+}
+
+// Each panel tells its day, what it pays, and whether it is claimed, the next one or later.
+TEST(DailyRewardsTest, PanelsTellEachDayAndItsState) {
+  RewardsWorld w;
+  w.prefs().SetString("LastClaimDate", webtime::Format(kT0));
+  w.prefs().SetInt("CurrentDay", 9);
+  w.SetClock(kT0 + 2h);
+  w.Build();
+  w.daily->rewardsCredit = DailyRewards::DefaultRewards();
+  w.daily->rewardsToken = DailyRewards::DefaultRewards();
+  w.daily->rewardsToken[7] = 0;  // day 8 pays credits only
+  w.Frames(2);
+  auto marks = [&](const std::vector<Ref<GameObject>>& list) {
+    std::vector<int> out;
+    for (int i = 0; i < 7; ++i)
+      if (list[i]->activeSelf()) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(w.daily->rewardDayTexts[0]->text(), "DAY 8");
+  EXPECT_EQ(w.daily->rewardDayTexts[6]->text(), "DAY 14");
+  EXPECT_EQ(w.daily->rewardCreditTexts[0]->text(), "5,000");
+  EXPECT_FALSE(w.daily->rewardTokenTexts[0]->gameObject()->transform().parent()->gameObject()->activeSelf());
+  EXPECT_TRUE(w.daily->rewardTokenTexts[3]->gameObject()->transform().parent()->gameObject()->activeSelf());
+  EXPECT_EQ(w.daily->rewardTokenTexts[3]->text(), "8,000");
+  EXPECT_EQ(marks(w.daily->rewardTodayMarks), std::vector<int>{2});
+  EXPECT_EQ(marks(w.daily->rewardLockedMarks), (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_EQ(w.daily->rewardTodayTexts[2]->text(), "NEXT");  // the countdown runs
+
+  w.SetClock(kT0 + 24h);
+  w.Claim();
+  EXPECT_EQ(marks(w.daily->rewardTodayMarks), std::vector<int>{3});
+  EXPECT_EQ(w.daily->rewardTodayTexts[3]->text(), "NEXT");
+  EXPECT_TRUE(w.daily->rewardBlurOverlays[2]->gameObject()->activeSelf());
+}
+
+TEST(DailyRewardsTest, TheDueDayIsMarkedToday) {
+  RewardsWorld w;
+  w.prefs().SetString("LastClaimDate", webtime::Format(kT0));
+  w.prefs().SetInt("CurrentDay", 4);
+  w.SetClock(kT0 + 25h);
+  w.Build();
+  w.Frames(2);
+  EXPECT_TRUE(w.daily->rewardTodayMarks[4]->activeSelf());
+  EXPECT_EQ(w.daily->rewardTodayTexts[4]->text(), "TODAY");
 }
 
 TEST(DailyRewardsTest, OfflineKeepsTheCalendarHidden) {

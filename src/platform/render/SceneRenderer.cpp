@@ -176,7 +176,7 @@ const Mesh* SceneRenderer::Primitive(const std::string& name) {
   if (it != primitives_.end()) return it->second.get();
   MeshGeometry data;
   if (name == "box") data = MeshBuilder::Box(glm::vec3(1.0f));
-  else if (name == "cylinder") data = MeshBuilder::Cylinder(0.5f, 1.0f, 18, Axis::Y);
+  else if (name == "cylinder") data = MeshBuilder::Cylinder(0.5f, 1.0f, 40, Axis::Y);
   else if (name == "sphere") data = Sphere(0.5f, 18, 12);
   else if (name == "plane") data = MeshBuilder::Plane(glm::vec2(1.0f));
   else {

@@ -30,6 +30,9 @@ struct Sprite {
 
 // Sprites under this prefix are car name plates, drawn from the car's id.
 constexpr const char* kNamePlatePrefix = "carname/";
+// The two currencies have drawn emblems of their own, the same on every screen: a gold coin
+// for credits, a violet gem chip for tokens.
+constexpr std::string_view kCreditsIcon = "icon/credits", kTokensIcon = "icon/tokens";
 
 Sprite SpriteFor(std::string_view name) {
   if (name.empty() || name == "square" || name == "white") return {Shape::Rect, 0};
@@ -244,6 +247,11 @@ void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float sca
     return;
   }
 
+  if (image.sprite == kCreditsIcon || image.sprite == kTokensIcon) {
+    DrawCurrencyIcon(image.sprite == kTokensIcon, p.rect, p.rotation, colour.a);
+    return;
+  }
+
   if (image.sprite.starts_with(kNamePlatePrefix)) {
     DrawNamePlate(std::string_view(image.sprite).substr(std::string_view(kNamePlatePrefix).size()), p.rect, colour);
     return;
@@ -273,6 +281,50 @@ void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float sca
     wash.borderColour = {1.0f, 1.0f, 1.0f, 0.3f * colour.a};
     ui_->DrawRect(p.rect, wash);
   }
+}
+
+// Square about the rect's centre, so a stretched image still shows a round emblem. The
+// palette is the emblem's own; the image colour only lends its opacity (fades, disabled
+// buttons), so every screen shows the same coin and the same gem.
+void UiDrawer::DrawCurrencyIcon(bool tokens, const Rect& r, float rotation, float alpha) {
+  const float d = std::min(r.w, r.h);
+  const glm::vec2 c = r.center();
+  const auto disc = [&](float size, glm::vec4 colour, float border = 0.0f, glm::vec4 borderColour = {}) {
+    UIStyle s;
+    s.colour = glm::vec4(glm::vec3(colour), colour.a * alpha);
+    s.cornerRadius = size * 0.5f;
+    s.borderWidth = border;
+    s.borderColour = glm::vec4(glm::vec3(borderColour), borderColour.a * alpha);
+    s.rotation = rotation;
+    ui_->DrawRect({c.x - size * 0.5f, c.y - size * 0.5f, size, size}, s);
+  };
+  if (!tokens) {
+    // Coin: dark gold rim, bright face, an inner groove and a bold "$" stamped in the middle.
+    disc(d, {0.80f, 0.55f, 0.0f, 1.0f});
+    disc(d * 0.84f, {1.0f, 0.843f, 0.0f, 1.0f});
+    disc(d * 0.68f, {1.0f, 0.88f, 0.25f, 1.0f}, std::max(1.0f, d * 0.045f), {0.85f, 0.6f, 0.0f, 1.0f});
+    spans_.clear();
+    spans_.push_back({"$", {0.62f, 0.38f, 0.0f, alpha}});
+    TextStyle style;
+    style.hAlign = HAlign::Centre;
+    style.vAlign = VAlign::Middle;
+    style.size = std::clamp(static_cast<int>(std::lround(d * 0.56f)), 1, 1024);
+    ui_->DrawText(*bold_, spans_, {c.x - d * 0.5f, c.y - d * 0.5f, d, d}, style);
+    return;
+  }
+  // Gem chip: a violet disc with a pale rim, and a faceted diamond set in it.
+  disc(d, {0.36f, 0.16f, 0.72f, 1.0f});
+  disc(d * 0.86f, {0.49f, 0.23f, 0.93f, 1.0f}, std::max(1.0f, d * 0.05f), {0.77f, 0.71f, 0.99f, 1.0f});
+  const auto diamond = [&](float size, glm::vec4 colour) {
+    UIStyle s;
+    s.colour = glm::vec4(glm::vec3(colour), colour.a * alpha);
+    s.cornerRadius = size * 0.08f;
+    s.rotation = rotation + 0.7853982f;
+    ui_->DrawRect({c.x - size * 0.5f, c.y - size * 0.5f, size, size}, s);
+  };
+  diamond(d * 0.46f, {0.93f, 0.91f, 1.0f, 1.0f});
+  diamond(d * 0.30f, {0.0f, 0.90f, 0.95f, 1.0f});
+  diamond(d * 0.13f, {1.0f, 1.0f, 1.0f, 1.0f});
 }
 
 // A car's name artwork: the name from its id ("MidnightReaper" reads MIDNIGHT REAPER) in bold

@@ -8,7 +8,8 @@
 // RectMask2D clips its subtree. Rotated and scaled rects keep their rotation and scale.
 //
 // Sprites: "" a plain rectangle; "panel", "rounded", "button", "card" rounded rectangles;
-// "circle", "dot" and icons ("icon/...") discs; "ring" a ring; "bar", "pill" a capsule;
+// "icon/credits" and "icon/tokens" the currencies' emblems (coin, gem chip) in their own
+// colours; "circle", "dot" and other icons ("icon/...") discs; "ring" a ring; "bar", "pill" a capsule;
 // "frame", "outline" a rounded outline. Unknown names are small-radius rounded rectangles.
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ class UiDrawer {
   void DrawImage(const UIImage& image, const RectFrame& frame, float scale, const TextureSource& textures);
   void DrawLabel(const Text& text, const RectFrame& frame, float scale);
   void DrawNamePlate(std::string_view id, const Rect& r, const glm::vec4& tint);
+  void DrawCurrencyIcon(bool tokens, const Rect& r, float rotation, float alpha);
   void DrawFocusRing(const Selectable& s, const RectFrame& frame, float scale);
   void DrawCaret(const Text& text, const Rect& rect, Font& face, int size);
 
