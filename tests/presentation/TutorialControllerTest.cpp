@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/App.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarController.h"
+#include "platform/vehicle/ControllerButton.h"
+#include "platform/vehicle/DashboardButton.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
 #include "support/TestWorld.h"
@@ -70,6 +74,28 @@ struct TutorialTest : ::testing::Test {
     Hold(Key::Left, 0.05f);
     ASSERT_TRUE(tut->hasSteeringBeenPressed);
   }
+  // The driving controls drawn above the blocker (later in drawing order) and below it.
+  void ControlsAroundBlocker(std::vector<std::string>& above, std::vector<std::string>& below) {
+    above.clear();
+    below.clear();
+    bool passed = false;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+      if (!o->activeSelf()) return;
+      if (o == tut->blackBlocker.get()) {
+        passed = true;
+        return;
+      }
+      if ((o->GetComponent<ControllerButton>() || o->GetComponent<DashboardButton>())) (passed ? above : below).push_back(o->name);
+      for (GameObject* ch : o->children()) walk(ch);
+    };
+    walk(tut->raceButton->parent());
+  }
+  void ExpectOnlyAbove(const std::vector<std::string>& taught) {
+    std::vector<std::string> above, below;
+    ControlsAroundBlocker(above, below);
+    EXPECT_EQ(above, taught);
+    EXPECT_FALSE(below.empty()) << "the other controls stay dimmed under the blocker";
+  }
 };
 
 TEST_F(TutorialTest, TeachesEachControlInTurnByKeys) {
@@ -90,12 +116,14 @@ TEST_F(TutorialTest, TeachesEachControlInTurnByKeys) {
   EXPECT_EQ(text(), tut->tutorialTexts[0]);
   EXPECT_NE(text().find("GAS"), std::string::npos);
   EXPECT_NE(text().find("Up / W"), std::string::npos) << "the desktop text names the keys";
+  ExpectOnlyAbove({"Gas"});
 
   // Step 2: steering, frozen at the end of its real-time fade-in.
   Hold(Key::Up, 2.6f);
   EXPECT_TRUE(Shown(tut->LeftButton) && Shown(tut->RightButton));
   EXPECT_EQ(blockerParent(), tut->parentBlackBlockerTwo.get());
   EXPECT_EQ(text(), tut->tutorialTexts[1]);
+  ExpectOnlyAbove({"Left", "Right"});
   UntilFrozen();
   EXPECT_FLOAT_EQ(Alpha(tut->raceButton), 0.3f);
   w.Run(2.0f);
@@ -108,6 +136,7 @@ TEST_F(TutorialTest, TeachesEachControlInTurnByKeys) {
   ASSERT_TRUE(RunUntil([&] { return Shown(tut->BreakButton); }, 6.2f));
   EXPECT_EQ(blockerParent(), tut->parentBlackBlockerThree.get());
   EXPECT_EQ(text(), tut->tutorialTexts[2]);
+  ExpectOnlyAbove({"Brake"});
   UntilFrozen();
   Hold(Key::S, 0.05f);
   EXPECT_EQ(scale(), 1.0f);
@@ -118,6 +147,7 @@ TEST_F(TutorialTest, TeachesEachControlInTurnByKeys) {
   EXPECT_EQ(tut->carCameraButton->parent(), tut->parentCameraButton.get());
   EXPECT_EQ(blockerParent(), tut->parentBlackBlockerFour.get());
   EXPECT_EQ(text(), tut->tutorialTexts[3]);
+  ExpectOnlyAbove({"CameraButton"});
   w.Run(1.2f);
   Hold(Key::C, 0.05f);
   EXPECT_TRUE(tut->hasCameraButtonBeenPressed);
