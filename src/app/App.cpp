@@ -72,6 +72,7 @@
 #include "menu/AchivementsController.h"
 #include "menu/SettingsScript.h"
 #include "race/AutoSpeedController.h"
+#include "race/CarRescue.h"
 #include "race/PauseManager.h"
 #include "race/TouchControlsAutoHide.h"
 
@@ -153,6 +154,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<PauseManager>();
   ComponentRegistry::Register<SettingsScript>();
   ComponentRegistry::Register<AutoSpeedController>();
+  ComponentRegistry::Register<CarRescue>();
   ComponentRegistry::Register<TouchControlsAutoHide>();
   ComponentRegistry::Register<AchivementsController>();
   ComponentRegistry::Register<AchievementsBoard>();

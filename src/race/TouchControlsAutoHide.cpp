@@ -22,7 +22,7 @@ bool DrivingByKeysOrPad(const Input& in) {
                 Key::LeftShift, Key::RightShift})
     if (in.GetKey(k)) return true;
   if (!in.padConnected()) return false;
-  for (PadButton b : {PadButton::South, PadButton::East, PadButton::West, PadButton::North, PadButton::DpadLeft,
+  for (PadButton b : {PadButton::South, PadButton::East, PadButton::West, PadButton::North, PadButton::LeftShoulder, PadButton::DpadLeft,
                       PadButton::DpadRight})
     if (in.GetPadButton(b)) return true;
   return in.GetPadAxis(PadAxis::RightTrigger) > kStickDeadZone || in.GetPadAxis(PadAxis::LeftTrigger) > kStickDeadZone ||

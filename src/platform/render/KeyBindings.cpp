@@ -38,7 +38,7 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_B, Key::B}, {SDL_SCANCODE_E, Key::E}, {SDL_SCANCODE_F, Key::F}, {SDL_SCANCODE_G, Key::G},
     {SDL_SCANCODE_H, Key::H}, {SDL_SCANCODE_I, Key::I}, {SDL_SCANCODE_J, Key::J}, {SDL_SCANCODE_K, Key::K},
     {SDL_SCANCODE_L, Key::L}, {SDL_SCANCODE_M, Key::M}, {SDL_SCANCODE_N, Key::N}, {SDL_SCANCODE_O, Key::O},
-    {SDL_SCANCODE_P, Key::P, A::None, "pause and resume in a race"}, {SDL_SCANCODE_Q, Key::Q}, {SDL_SCANCODE_R, Key::R}, {SDL_SCANCODE_T, Key::T},
+    {SDL_SCANCODE_P, Key::P, A::None, "pause and resume in a race"}, {SDL_SCANCODE_Q, Key::Q}, {SDL_SCANCODE_R, Key::R, A::None, "rescue a stuck or overturned car in a race"}, {SDL_SCANCODE_T, Key::T},
     {SDL_SCANCODE_U, Key::U}, {SDL_SCANCODE_V, Key::V}, {SDL_SCANCODE_X, Key::X}, {SDL_SCANCODE_Y, Key::Y},
     {SDL_SCANCODE_Z, Key::Z},
     {SDL_SCANCODE_0, Key::Num0}, {SDL_SCANCODE_1, Key::Num1}, {SDL_SCANCODE_2, Key::Num2},
@@ -50,15 +50,15 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_F8, Key::F8}, {SDL_SCANCODE_F9, Key::F9}, {SDL_SCANCODE_F10, Key::F10},
 };
 
-// The kit's pad defaults: A gas, X brake, B handbrake, Y boost, d-pad steering; triggers and
+// The kit's pad defaults: A gas, X brake, B handbrake, LB boost, d-pad steering; triggers and
 // the left stick are analog. In menus the UI event system reads the same buttons: A presses,
 // B goes back, d-pad and stick move the focus.
 constexpr PadBinding kPad[] = {
     {SDL_CONTROLLER_BUTTON_A, PadButton::South, A::None, "gas"},
     {SDL_CONTROLLER_BUTTON_B, PadButton::East, A::None, "handbrake"},
     {SDL_CONTROLLER_BUTTON_X, PadButton::West, A::None, "brake"},
-    {SDL_CONTROLLER_BUTTON_Y, PadButton::North, A::None, "boost"},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_Y, PadButton::North, A::None, "rescue a stuck or overturned car in a race"},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder, A::None, "boost"},
     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightShoulder, A::Camera, "change camera"},
     {SDL_CONTROLLER_BUTTON_START, PadButton::Start, A::None, "pause and resume in a race"},
     {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back, A::Back, "back (quits where the screen has no way back)"},

@@ -21,7 +21,7 @@ Defaults DefaultsFor(ControllerButtonType t) {
     case ControllerButtonType::Left: return {Key::Left, Key::A, PadButton::DpadLeft};
     case ControllerButtonType::Right: return {Key::Right, Key::D, PadButton::DpadRight};
     case ControllerButtonType::Handbrake: return {Key::Space, Key::Unknown, PadButton::East};
-    case ControllerButtonType::Boost: return {Key::LeftShift, Key::Unknown, PadButton::North};
+    case ControllerButtonType::Boost: return {Key::LeftShift, Key::Unknown, PadButton::LeftShoulder};
   }
   return {Key::Unknown, Key::Unknown, PadButton::South};
 }

@@ -30,7 +30,7 @@ void InputManager::EarlyUpdate() {
     out.throttle = std::max(out.throttle, in.GetPadAxis(PadAxis::RightTrigger));
     out.brake = std::max(out.brake, in.GetPadAxis(PadAxis::LeftTrigger));
     if (in.GetPadButton(PadButton::East)) out.handbrake = 1.0f;
-    if (in.GetPadButton(PadButton::North)) out.boost = 1.0f;
+    if (in.GetPadButton(PadButton::LeftShoulder)) out.boost = 1.0f;
   }
   // Buttons always follow their bindings (the tutorial reads them); they drive the car only
   // while the on-screen controller is on.
