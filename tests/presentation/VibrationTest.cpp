@@ -1,11 +1,14 @@
 // Collision haptics of the player's car: strength from the impulse and the other body's mass,
 // the class by where the car was hit, the repeating pulses while a hard contact lasts, the
-// setting, and the plain controller's four classes.
+// setting, the plain controller's four classes, and the rumble reaching a gamepad.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/Haptics.h"
 #include "platform/vehicle/CarController.h"
@@ -210,6 +213,86 @@ TEST_F(VibrationTest, PlainControllerHasFourClassesAndIgnoresTheSetting) {
   Raise(Hit(0.0f));
   EXPECT_TRUE(played().empty());
   EXPECT_EQ(plain->carController.get(), car);
+}
+
+// The pulses follow the physics world's own contact: a car pressed along a wall keeps
+// pulsing, and they stop once it comes off the wall.
+TEST(VibrationOnPhysics, PulsesLastAsLongAsTheRealContact) {
+  TestWorld w;
+  GameObject* wall = w.Create("Wall");
+  wall->transform().localPosition = {0, 0, 3};
+  wall->AddComponent<BoxCollider>()->size = {40, 4, 1};
+  GameObject* carObj = w.Create("Player Car");
+  auto* body = carObj->AddComponent<Rigidbody>();
+  body->mass = 1000.0f;
+  body->useGravity = false;
+  carObj->AddComponent<BoxCollider>()->size = {2, 1, 4};
+  auto* car = carObj->AddComponent<CarController>();
+  car->isPlayer = true;
+  auto* vib = carObj->AddComponent<EnhancedVibrationController>();
+  w.Run(1.0f);
+  auto& played = w.engine().System<Haptics>().backend_as<RecordingHaptics>()->played;
+  // Into the wall at 20 m/s, then scraping along it at 30 m/s (measure 3: soft pulses).
+  body->SetVelocity({0, 0, 20});
+  ASSERT_TRUE(w.engine().RunUntil([&] { return !played.empty(); }, 1.0f)) << "the hit is felt";
+  ASSERT_TRUE(vib->isInContinuousContact);
+  for (int i = 0; i < 30; ++i) {
+    body->SetVelocity({30, 0, 2});
+    w.Frames(1);
+  }
+  EXPECT_TRUE(vib->isInContinuousContact) << "still pressed along the wall";
+  EXPECT_GE(std::count(played.begin(), played.end(), K::SoftImpact), 3);
+  body->Teleport({0, 0, -10}, glm::quat(1, 0, 0, 0));
+  body->SetVelocity({0, 0, 0});
+  w.Run(0.3f);
+  EXPECT_FALSE(vib->isInContinuousContact) << "off the wall, the pulses end";
+  played.clear();
+  w.Run(0.5f);
+  EXPECT_TRUE(played.empty());
+}
+
+// The desktop: a hard hit of the player's car rumbles the gamepad (SDL's virtual game
+// controller here) while "Vibration" is on, and not at all once it is off.
+TEST(VibrationOnGamepad, HardHitRumblesThePadOnlyWithVibrationOn) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
+  struct Pad {
+    int rumbles = 0;
+  } pad;
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "Test pad";
+  desc.userdata = &pad;
+  desc.Rumble = [](void* user, Uint16 low, Uint16 high) {
+    if (low || high) ++static_cast<Pad*>(user)->rumbles;
+    return 0;
+  };
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_GameController* controller = SDL_GameControllerOpen(device);
+  ASSERT_NE(controller, nullptr) << SDL_GetError();
+  {
+    TestWorld w;
+    w.engine().System<Haptics>().UseSdlRumble();
+    GameObject* carObj = w.Create("Player Car");
+    auto* car = carObj->AddComponent<CarController>();
+    car->isPlayer = true;
+    carObj->AddComponent<EnhancedVibrationController>()->enableContinuousVibration = false;
+    w.Frames(1);
+    Collision hit;
+    hit.impulse = {0, 0, 60000.0f};  // strength 9: a heavy generic hit
+    CarController::onPlayerCollision.Invoke(car, hit);
+    EXPECT_EQ(pad.rumbles, 1);
+    w.prefs().SetString(PrefKeys::PrefSettingsVibration, "Off");
+    CarController::onPlayerCollision.Invoke(car, hit);
+    EXPECT_EQ(pad.rumbles, 1);
+  }
+  SDL_GameControllerClose(controller);
+  SDL_JoystickDetachVirtual(device);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace
