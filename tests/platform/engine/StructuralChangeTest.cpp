@@ -16,7 +16,8 @@ namespace {
 
 struct Calls {
   int awake = 0, enable = 0, start = 0, disable = 0, destroy = 0;
-  long startFrame = -1;
+  long startFrame = -1, disableFrame = -1;
+  long destroyAsked = -1;  // frame in which Destroy was called on its object or an ancestor
   std::vector<long> updates;  // frame numbers
 };
 
@@ -33,13 +34,23 @@ class Counter : public Component {
     c().startFrame = engine().time().frameCount;
   }
   void Update() override { c().updates.push_back(engine().time().frameCount); }
-  void OnDisable() override { c().disable++; }
+  void OnDisable() override {
+    c().disable++;
+    c().disableFrame = engine().time().frameCount;
+  }
   void OnDestroy() override { c().destroy++; }
+  Calls& c() { return (*g_calls)[id_]; }
 
  private:
-  Calls& c() { return (*g_calls)[id_]; }
   std::string id_;
 };
+
+// Engine::Destroy, noting the frame for every counter that goes with the object.
+void DestroyNoted(Engine& e, GameObject* o) {
+  for (Counter* k : o->GetComponentsInChildren<Counter>(true))
+    if (k->c().destroyAsked < 0) k->c().destroyAsked = e.time().frameCount;
+  e.Destroy(o);
+}
 
 enum class Hook { Awake, Start, Update, OnDisable, OnDestroy, Routine };
 enum class Action {
@@ -95,9 +106,9 @@ class Actor : public Component {
         break;
       }
       case Action::AddComponent: gameObject()->AddComponent<Counter>("added"); break;
-      case Action::DestroySelf: e.Destroy(gameObject()); break;
+      case Action::DestroySelf: DestroyNoted(e, gameObject()); break;
       case Action::DestroyOther:
-        if (GameObject* o = e.Find("Bystander")) e.Destroy(o);
+        if (GameObject* o = e.Find("Bystander")) DestroyNoted(e, o);
         break;
       case Action::ReparentToSurvivor:
         if (GameObject* k = e.Find("Keeper")) gameObject()->SetParent(k);
@@ -142,7 +153,7 @@ TEST_P(StructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
   ASSERT_TRUE(e.LoadSceneNow("A"));
   w->Frames(3);
   if (ending == Ending::DestroyActor) {
-    if (actor) e.Destroy(actor.get());
+    if (actor) DestroyNoted(e, actor.get());
     w->Frames(1);
   } else {
     e.LoadSceneNow("B");
@@ -171,9 +182,24 @@ TEST_P(StructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
     EXPECT_LE(c.awake, 1);
     EXPECT_EQ(c.destroy, c.awake);
     EXPECT_EQ(c.disable, c.enable);
+    EXPECT_EQ(c.enable, c.awake);  // always enabled and active
     EXPECT_LE(c.start, 1);
-    if (c.updates.empty()) continue;
-    // One Update per frame, from the frame of Start on, with no frame missed.
+    if (c.start == 0) {
+      EXPECT_TRUE(c.updates.empty());
+      continue;
+    }
+    // One Update per frame, from the frame of Start to the frame it went (destroys, loads
+    // and the teardown all come after that frame's Update), with no frame missed. An object
+    // queued for destroy gets no more calls: its last Update is in the frame Destroy was
+    // called, or the one before when that came ahead of its Update.
+    if (c.destroyAsked >= 0) {
+      if (c.updates.empty()) continue;
+      EXPECT_GE(c.updates.back(), c.destroyAsked - 1);
+      EXPECT_LE(c.updates.back(), c.destroyAsked);
+    } else {
+      ASSERT_FALSE(c.updates.empty());
+      EXPECT_EQ(c.updates.back(), c.disableFrame);
+    }
     EXPECT_EQ(c.updates.front(), c.startFrame);
     for (size_t i = 1; i < c.updates.size(); ++i) EXPECT_EQ(c.updates[i], c.updates[i - 1] + 1);
   }
