@@ -255,6 +255,17 @@ Prefs::OpenOutcome Prefs::TryOpen(std::string& why) {
     }
   }
   {
+    // A write version above 2 in the header (bytes 18-19) makes SQLite open the file
+    // read-only: every save would fail. This store never writes one, so it is damage.
+    std::ifstream in(path_, std::ios::binary);
+    unsigned char h[20] = {};
+    if (in.read(reinterpret_cast<char*>(h), sizeof h) && (h[18] > 2 || h[19] > 2)) {
+      CloseDb();
+      why = fmt::format("file header is damaged (format versions {} and {})", h[18], h[19]);
+      return OpenOutcome::Failed;
+    }
+  }
+  {
     // A file cut short reads its missing bytes as zeros, which the check may take as valid.
     Stmt ps = Prepare(db_, "PRAGMA page_size");
     Stmt pc = Prepare(db_, "PRAGMA page_count");

@@ -385,6 +385,13 @@ TEST_F(PrefsFileTest, DamageTheQuickCheckMissesMovesTheFileAsideKeepingReadableR
   };
   const Case cases[] = {
       {"broken key index", BreakKeyIndex, true},
+      {"header naming a newer write format (the file would open read-only)",
+       [](const std::string& p) {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(18);
+         f.put('\x47');
+       },
+       true},
       {"cut short by one byte",
        [](const std::string& p) { fs::resize_file(p, fs::file_size(p) - 1); }, false},
   };

@@ -133,7 +133,10 @@ class StructuralChangeTest : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(StructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
-  auto [hook, action, ending] = GetParam();
+  // Plain variables, not a structured binding: the scene builder below captures them.
+  const Hook hook = std::get<0>(GetParam());
+  const Action action = std::get<1>(GetParam());
+  const Ending ending = std::get<2>(GetParam());
   Engine& e = w->engine();
   GameObject* keeper = e.CreateObject("Keeper");
   keeper->AddComponent<Counter>("keeper");
