@@ -160,6 +160,11 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<AchievementsBoard>();
 
   RegisterRequiredContent(CarCatalogue::kFile, "the car catalogue");
+  // Templates the code loads by name: without them the store's panel, the house ad and the
+  // race's fallback car fail only when they are needed.
+  RegisterRequiredContent(std::string("resources/") + SandboxStore::kOverlayResource + ".json", "the store's purchase panel");
+  RegisterRequiredContent(std::string("resources/") + HouseAds::kOverlayResource + ".json", "the house ad");
+  RegisterRequiredContent("resources/DefaultCar.json", "the race's fallback car");
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);
   });
