@@ -29,7 +29,9 @@ bool LoadingScreen::LoadScene(const std::string& name) {
   build_ = engine().BuildSceneInSteps(name);
   if (!build_) return false;
   name_ = name;
-  startedAt_ = engine().time().unscaledTime;
+  // Wall-clock time: a stalled frame (a first draw, say) counts in full, and a paused
+  // game does not hold the switch.
+  startedAt_ = engine().time().realtimeSinceStartup;
   buildFrames_ = 0;
   // The screen goes up at 0 before any work, so its first frame is drawn at once.
   startedFrame_ = engine().time().frameCount;
@@ -46,7 +48,7 @@ void LoadingScreen::Update() {
     ++buildFrames_;
     Show(build_->progress());
   }
-  if (!build_->done() || engine().time().unscaledTime - startedAt_ + 1e-6 < minimumSeconds) return;
+  if (!build_->done() || engine().time().realtimeSinceStartup - startedAt_ + 1e-6 < minimumSeconds) return;
   Log::Info("Loading screen: '{}' built in {} frames", name_, buildFrames_);
   engine().ActivateBuilt(std::move(build_));
 }

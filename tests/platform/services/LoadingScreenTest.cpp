@@ -92,6 +92,14 @@ TEST_F(LoadingScreenTest, ASlowBuildSwitchesTheFrameItIsDoneEvenWhilePaused) {
   EXPECT_TRUE(Switched());
 }
 
+TEST_F(LoadingScreenTest, AStalledFrameCountsInFullTowardsTheMinimumTime) {
+  kit->LoadScene("Next");
+  w.Frames(3);  // built
+  // One draw takes half a second: game time advances at most maximumDeltaTime, the wall clock does not wait.
+  e().Step(0.5f);
+  EXPECT_TRUE(Switched());
+}
+
 TEST_F(LoadingScreenTest, ASecondLoadIsIgnoredAndAnUnknownSceneChangesNothing) {
   EXPECT_FALSE(kit->LoadScene("Elsewhere"));
   EXPECT_FALSE(kit->loading());
