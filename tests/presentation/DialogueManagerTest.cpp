@@ -362,9 +362,9 @@ TEST(DialogueInRaceScene, TutorialRacePlaysNoneOtherRacesTheirOwn) {
   }
 }
 
-// Enter and Space go to the dialogue while it shows, never to the lobby's buttons behind it.
+// Enter, Space and pad A go to the dialogue while it shows, never to the lobby's buttons behind it.
 TEST(DialogueInRaceScene, KeysTapThroughWithoutPressingTheLobby) {
-  for (TapBy by : {TapBy::Enter, TapBy::Space}) {
+  for (TapBy by : {TapBy::Enter, TapBy::Space, TapBy::PadA}) {
     SCOPED_TRACE(static_cast<int>(by));
     TestWorld w;
     RegisterGameComponents();

@@ -230,6 +230,20 @@ TEST_F(TutorialTest, CollisionBringsTheBrakeOnlyAfterSteering) {
   EXPECT_TRUE(w.log().Contains("Car collision detected - activating break button"));
 }
 
+// Gone with its object, it no longer hears the car's collisions.
+TEST_F(TutorialTest, DestroyedItListensNoMore) {
+  Open(0);
+  w.Run(1.2f);  // the car has been found and the listener added
+  ASSERT_TRUE(w.log().Contains("Car controller found successfully!"));
+  auto* car = CarController::Player();
+  ASSERT_NE(car, nullptr);
+  w.engine().Destroy(tut->gameObject());
+  w.Frames(1);
+  w.log().Clear();
+  CarController::onPlayerCollision.Invoke(car, Collision{});
+  EXPECT_FALSE(w.log().Contains("Collision detected"));
+}
+
 TEST_F(TutorialTest, HeldBrakeRepeatsItsReactionAndTheCameraStepFreezesAtOnce) {
   Open(0);
   tut->speedThreshold = 0.0f;
