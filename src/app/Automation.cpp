@@ -157,6 +157,12 @@ ScriptParseResult ParseScript(const std::string& source, const std::string& file
       s.kind = ScriptStep::Kind::Screenshot;
       if (rest.empty()) err("screenshot needs a file name");
       else if (!ReadOnlyPath(rest, s.target, why)) err("screenshot: " + why);
+    } else if (cmd == "window") {
+      s.kind = ScriptStep::Kind::Window;
+      std::istringstream a(rest);
+      std::string extra;
+      if (!(a >> s.width >> s.height) || (a >> extra) || s.width <= 0 || s.height <= 0)
+        err("window needs a width and a height in pixels, e.g. 'window 1024 768'");
     } else if (cmd == "quit") {
       s.kind = ScriptStep::Kind::Quit;
     } else {
@@ -276,6 +282,11 @@ ScriptRunner::Status ScriptRunner::BeforeFrame(Engine& e) {
         else if (!hooks_.screenshot(s.target)) Log::Warning("{}:{}: screenshot to {} failed", file_, s.line, s.target);
         Next();
         continue;
+      case ScriptStep::Kind::Window:
+        if (!hooks_.resize) Log::Warning("{}:{}: window skipped in a headless run", file_, s.line);
+        else if (!hooks_.resize(s.width, s.height)) Log::Warning("{}:{}: the window could not be resized", file_, s.line);
+        Next();
+        return status_;  // the next frame is the first at the new size
       case ScriptStep::Kind::Quit:
         e.RequestQuit();
         Next();

@@ -10,6 +10,8 @@
 //   wait-scene <name>          wait until that scene is active
 //   expect-text <ui path> <text>
 //   screenshot <file>          (headless: warns and goes on)
+//   window <width> <height>    resize the window, as a player dragging its edge would
+//                              (headless: warns and goes on)
 //   quit
 // Blank lines and lines starting with '#' are ignored. A path (ui path, scene or file) with
 // spaces is written in double quotes, "Canvas/Wrong Way", or with each space escaped,
@@ -28,11 +30,12 @@ class Engine;
 class GameObject;
 
 struct ScriptStep {
-  enum class Kind { Tap, Hold, Key, Pad, Type, Wait, WaitScene, ExpectText, Screenshot, Quit } kind;
+  enum class Kind { Tap, Hold, Key, Pad, Type, Wait, WaitScene, ExpectText, Screenshot, Window, Quit } kind;
   int line = 0;
   std::string target;  // ui path, key name, scene name or file
   std::string text;    // expected text
   float seconds = 0.0f;
+  int width = 0, height = 0;  // window
 };
 
 struct ScriptParseResult {
@@ -50,6 +53,8 @@ struct AutomationHooks {
   std::function<std::optional<std::string>(GameObject*)> textOf;
   // Writes a screenshot; null in headless runs.
   std::function<bool(const std::string&)> screenshot;
+  // Resizes the window; null in headless runs.
+  std::function<bool(int, int)> resize;
 };
 
 class ScriptRunner {

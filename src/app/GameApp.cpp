@@ -287,6 +287,8 @@ AutomationHooks GameApp::Hooks() {
   AutomationHooks h;
   if (frontend_)
     h.screenshot = [this](const std::string& path) { return frontend_->Screenshot(*engine_, path); };
+  if (frontend_)
+    h.resize = [this](int width, int height) { return frontend_->Resize(*engine_, width, height); };
   InstallUiHooks(h);
   return h;
 }

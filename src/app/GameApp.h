@@ -28,6 +28,8 @@ class Frontend {
   virtual int RefreshRate() { return 0; }
   virtual void Present(Engine& engine) = 0;
   virtual bool Screenshot(Engine& engine, const std::string& path) = 0;
+  // Gives the window this size (leaving fullscreen first); false where there is no window.
+  virtual bool Resize(Engine&, int /*width*/, int /*height*/) { return false; }
 };
 
 class GameApp {

@@ -14,14 +14,16 @@ namespace {
 
 TEST(ScriptParse, StepsAndErrorsWithLineNumbers) {
   auto ok = ParseScript("# start\ntap Canvas/Start\n\nhold Space 1.5\nwait 2\nwait-scene Race\n"
-                        "expect-text Canvas/Title \"Hello there\"\nscreenshot a.png\nquit\n",
+                        "expect-text Canvas/Title \"Hello there\"\nscreenshot a.png\nwindow 1024 768\nquit\n",
                         "s.txt");
   ASSERT_TRUE(ok.errors.empty());
-  ASSERT_EQ(ok.steps.size(), 7u);
+  ASSERT_EQ(ok.steps.size(), 8u);
   EXPECT_EQ(ok.steps[0].line, 2);
   EXPECT_EQ(ok.steps[1].target, "Space");
   EXPECT_FLOAT_EQ(ok.steps[1].seconds, 1.5f);
   EXPECT_EQ(ok.steps[4].text, "Hello there");
+  EXPECT_EQ(ok.steps[6].width, 1024);
+  EXPECT_EQ(ok.steps[6].height, 768);
 
   struct Case {
     const char* src;
@@ -31,7 +33,10 @@ TEST(ScriptParse, StepsAndErrorsWithLineNumbers) {
                  Case{"\nwait -1", "s.txt:2: wait needs seconds"}, Case{"hold Nokey 1", "s.txt:1: unknown key 'Nokey'"},
                  Case{"hold Space", "s.txt:1: hold needs a key and seconds"}, Case{"tap", "s.txt:1: tap needs a ui path"},
                  Case{"key Upp", "s.txt:1: unknown key 'Upp'"}, Case{"key", "s.txt:1: key needs a key name"},
-                 Case{"pad Z", "s.txt:1: pad needs a button"}, Case{"type", "s.txt:1: type needs a text"}}) {
+                 Case{"pad Z", "s.txt:1: pad needs a button"}, Case{"type", "s.txt:1: type needs a text"},
+                 Case{"window 800", "s.txt:1: window needs a width and a height"},
+                 Case{"window 0 600", "s.txt:1: window needs a width and a height"},
+                 Case{"window 800 600 2", "s.txt:1: window needs a width and a height"}}) {
     auto r = ParseScript(c.src, "s.txt");
     ASSERT_EQ(r.errors.size(), 1u) << c.src;
     EXPECT_EQ(r.errors[0].rfind(c.error, 0), 0u) << r.errors[0];

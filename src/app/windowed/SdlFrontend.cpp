@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/engine/DataDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/FrameCapture.h"
@@ -49,16 +51,31 @@ double SecondsSinceProcessStart() {
   return uptime - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// brimvolt-20260101-120000.png in the working directory; a second one within the same second
-// gets -2, -3, ... rather than replacing the first.
-std::string TimestampedName() {
+constexpr double kToastSeconds = 4.0;  // how long the screenshot's message stays on screen
+// Below this the interface no longer has room for its panels and buttons.
+constexpr int kMinWindowWidth = 800;
+constexpr int kMinWindowHeight = 450;
+
+// F12 pictures go with the player's data, not into the working directory, which may be
+// read-only or anywhere at all; a profile kept nowhere (":memory:") puts them in the temp
+// directory.
+std::filesystem::path ScreenshotDirFor(const std::string& dataDirOption) {
+  const std::string data = ResolveDataDir(dataDirOption);
+  if (data == ":memory:") return std::filesystem::temp_directory_path() / "brimvolt-screenshots";
+  return std::filesystem::path(data) / "screenshots";
+}
+
+// brimvolt-20260101-120000.png in `dir`; a second one within the same second gets -2, -3, ...
+// rather than replacing the first.
+std::filesystem::path TimestampedName(const std::filesystem::path& dir) {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  std::string name = fmt::format("brimvolt-{}.png", stamp);
-  for (int n = 2; std::ifstream(name).good(); ++n) name = fmt::format("brimvolt-{}-{}.png", stamp, n);
+  std::filesystem::path name = dir / fmt::format("brimvolt-{}.png", stamp);
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(name, ec); ++n) name = dir / fmt::format("brimvolt-{}-{}.png", stamp, n);
   return name;
 }
 
@@ -98,6 +115,10 @@ bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
   wo.resizable = true;
   window_ = Window::Create(wo, &error);
   if (!window_) return false;
+  // A smaller window asked for on the command line is its own floor.
+  SDL_SetWindowMinimumSize(window_->sdl(), std::min(kMinWindowWidth, window_->width()),
+                           std::min(kMinWindowHeight, window_->height()));
+  screenshotDir_ = ScreenshotDirFor(o.dataDir);
   PinLoadedLibraries();
   std::string why;
   scene_ = SceneRenderer::Create(&why);
@@ -134,6 +155,11 @@ void SdlFrontend::SyncScreen(Engine& engine) {
   engine.screen().width = std::max(window_->width(), 1);
   engine.screen().height = std::max(window_->height(), 1);
   input_->SetWindowSize(engine.screen().width, engine.screen().height);
+  const int dw = window_->drawableWidth(), dh = window_->drawableHeight();
+  if (dw != drawnW_ || dh != drawnH_ || engine.screen().width != laidW_ || engine.screen().height != laidH_) {
+    Log::Info("Window {}x{}, drawable {}x{}", engine.screen().width, engine.screen().height, dw, dh);
+    drawnW_ = dw; drawnH_ = dh; laidW_ = engine.screen().width; laidH_ = engine.screen().height;
+  }
 }
 
 int SdlFrontend::RefreshRate() { return window_ ? window_->refreshRate() : 0; }
@@ -165,7 +191,7 @@ void SdlFrontend::Act(Engine& engine, FrontendAction action) {
       break;
     case FrontendAction::Screenshot: screenshotPending_ = true; break;
     case FrontendAction::FrameOverlay: overlay_ = !overlay_; break;
-    case FrontendAction::Fullscreen: window_->SetFullscreen(!window_->fullscreen()); break;
+    case FrontendAction::Fullscreen: SetFullscreen(engine, !window_->fullscreen()); break;
     case FrontendAction::Camera: {
       // A camera button on screen takes the key itself, so its listeners hear the press.
       bool taken = false;
@@ -184,9 +210,9 @@ void SdlFrontend::Draw(Engine& engine) {
   scene_->Render(engine, w, h);
   ui_->Begin(w, h);
   ui_->DrawCanvases(engine, ratio, [this](std::string_view name) { return scene_->FindTexture(name); });
+  std::vector<std::string> lines;
   if (overlay_) {
     std::vector<float> recent(frameMs_.begin(), frameMs_.begin() + std::min<long>(presented_, frameMs_.size()));
-    std::vector<std::string> lines;
     if (!recent.empty()) {
       std::sort(recent.begin(), recent.end());
       const float mean = std::accumulate(recent.begin(), recent.end(), 0.0f) / static_cast<float>(recent.size());
@@ -197,8 +223,9 @@ void SdlFrontend::Draw(Engine& engine) {
     lines.push_back(fmt::format("draws {}  culled {}  batches {}", rs.draws, rs.culled, rs.batches));
     lines.push_back(fmt::format("ui quads {}  batches {}", uiStats_.quads, uiStats_.batches));
     lines.push_back(fmt::format("{}x{}  {}", w, h, window_->glRenderer()));
-    ui_->DrawOverlay(lines, ratio);
   }
+  if (!toast_.empty() && Now() < toastUntil_) lines.push_back(toast_);
+  ui_->DrawOverlay(lines, ratio);
   ui_->End();
   uiStats_ = ui_->renderer().stats();  // shown on the next frame, once complete
 }
@@ -207,12 +234,7 @@ void SdlFrontend::Present(Engine& engine) {
   Draw(engine);
   if (screenshotPending_) {
     screenshotPending_ = false;
-    const std::string path = TimestampedName();
-    std::string error;
-    if (FrameCapture::Screenshot(path, window_->drawableWidth(), window_->drawableHeight(), &error))
-      Log::Info("Screenshot saved to {}", path);
-    else
-      Log::Error("Screenshot failed: {}", error);
+    SaveScreenshot();
   }
   window_->Swap();
   const Uint64 now = SDL_GetPerformanceCounter();
@@ -220,6 +242,46 @@ void SdlFrontend::Present(Engine& engine) {
       static_cast<float>(static_cast<double>(now - lastPresent_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()));
   lastPresent_ = now;
   if (presented_++ == 0) Log::Info("First frame presented {:.0f} ms after start", SecondsSinceProcessStart() * 1000.0);
+}
+
+void SdlFrontend::SaveScreenshot() {
+  // The frame just drawn, before the message about it joins the picture.
+  std::error_code ec;
+  std::filesystem::create_directories(screenshotDir_, ec);
+  std::string error;
+  const std::string path = TimestampedName(screenshotDir_).string();
+  if (ec) {
+    error = fmt::format("cannot make {}: {}", screenshotDir_.string(), ec.message());
+  } else if (FrameCapture::Screenshot(path, window_->drawableWidth(), window_->drawableHeight(), &error)) {
+    Log::Info("Screenshot saved to {}", path);
+    toast_ = "Screenshot saved to " + path;
+    toastUntil_ = Now() + kToastSeconds;
+    return;
+  }
+  Log::Error("Screenshot failed: {}", error);
+  toast_ = "Screenshot failed: " + error;
+  toastUntil_ = Now() + kToastSeconds;
+}
+
+void SdlFrontend::SetFullscreen(Engine& engine, bool on) {
+  if (on) {
+    windowedW_ = window_->width();
+    windowedH_ = window_->height();
+    window_->SetFullscreen(true);
+  } else {
+    window_->SetFullscreen(false);
+    // Without a window manager SDL can miss the window going back to its old size and go on
+    // reporting the screen's; saying the size again keeps what is drawn and what is shown one.
+    if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_->sdl(), windowedW_, windowedH_);
+  }
+  SyncScreen(engine);  // this frame already lays out for the new size
+}
+
+bool SdlFrontend::Resize(Engine& engine, int width, int height) {
+  if (window_->fullscreen()) SetFullscreen(engine, false);
+  SDL_SetWindowSize(window_->sdl(), width, height);
+  SyncScreen(engine);
+  return true;
 }
 
 bool SdlFrontend::Screenshot(Engine& engine, const std::string& path) {

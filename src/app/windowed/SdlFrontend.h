@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,12 +32,18 @@ class SdlFrontend : public Frontend {
   int RefreshRate() override;
   void Present(Engine& engine) override;
   bool Screenshot(Engine& engine, const std::string& path) override;
+  bool Resize(Engine& engine, int width, int height) override;
 
  private:
   // World, interface and (when on) the frame-time overlay into the back buffer.
   void Draw(Engine& engine);
   void Act(Engine& engine, FrontendAction action);
   void SyncScreen(Engine& engine);
+  // F12: a timestamped picture in the data directory's screenshots folder, and a message on
+  // screen that says where it went.
+  void SaveScreenshot();
+  // F11 both ways; back in a window, the size it had before.
+  void SetFullscreen(Engine& engine, bool on);
 
   // Declared first so it goes last: every GL object must be gone before the window.
   std::unique_ptr<Window> window_;
@@ -49,6 +56,11 @@ class SdlFrontend : public Frontend {
   long presented_ = 0;
   bool overlay_ = false;
   bool screenshotPending_ = false;
+  std::filesystem::path screenshotDir_;
+  std::string toast_;
+  double toastUntil_ = 0.0;
+  int drawnW_ = 0, drawnH_ = 0, laidW_ = 0, laidH_ = 0;
+  int windowedW_ = 0, windowedH_ = 0;
   std::array<float, 120> frameMs_{};  // recent frame times, for the overlay
   UIStats uiStats_;
   Ref<EngineSound> engineSound_;

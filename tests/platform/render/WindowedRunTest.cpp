@@ -1,5 +1,6 @@
 // The brimvolt executable with its window: screenshots from the command line and from scripts,
-// F12 and Escape, the window size options, and a clear refusal where there is no display.
+// F12 and Escape, the window size options, resizing and F11, and a clear refusal where there
+// is no display.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <fmt/format.h>
 
 namespace brim {
 namespace {
@@ -84,16 +87,58 @@ TEST_F(WindowedRunTest, ScriptsTakeScreenshotsAndTheFrontEndKeysWork) {
                                      "hold Escape 0.1\n"
                                      "wait-scene UI\n"
                                      "quit\n";
-  const GameRun r = Game(dir, kOffscreen, "--race 2 --script play.txt --data-dir :memory:");
+  const GameRun r = Game(dir, kOffscreen, "--race 2 --script play.txt --data-dir data");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(PngSize(dir / "lobby.png"), std::make_pair(1280, 720));
-  // F12 saved a timestamped picture in the working directory. Escape in the lobby goes back to
-  // the menu, as its home button does; it never ends the game.
-  int timestamped = 0;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().starts_with("brimvolt-") && PngSize(e.path()).first == 1280) ++timestamped;
-  EXPECT_EQ(timestamped, 1) << r.out;
+  // F12 saved a timestamped picture in the data directory's screenshots folder (the working
+  // directory may not be writable), and said where. Escape in the lobby goes back to the menu,
+  // as its home button does; it never ends the game.
+  auto timestamped = [](const fs::path& in) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(in, ec))
+      if (e.path().filename().string().starts_with("brimvolt-") && PngSize(e.path()).first == 1280) ++n;
+    return n;
+  };
+  EXPECT_EQ(timestamped(dir / "data" / "screenshots"), 1) << r.out;
+  EXPECT_EQ(timestamped(dir), 0) << r.out;
+  EXPECT_NE(r.out.find("Screenshot saved to data/screenshots/brimvolt-"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Escape: quitting"), std::string::npos) << r.out;
+}
+
+// Whatever the window's size, the picture and the interface fill it: after a resize, into
+// fullscreen and back (to the size it had), the frame is the window's size and the buttons are
+// where a press finds them.
+TEST_F(WindowedRunTest, ResizesAndFullscreenKeepTheLayoutOnTheWindow) {
+  std::ofstream(dir / "play.txt") << "wait 0.3\n"
+                                     "window 1000 600\n"
+                                     "wait 0.2\n"
+                                     "screenshot resized.png\n"
+                                     "hold F11 0.1\n"
+                                     "wait 0.3\n"
+                                     "screenshot full.png\n"
+                                     "hold F11 0.1\n"
+                                     "wait 0.3\n"
+                                     "screenshot back.png\n"
+                                     "window 300 200\n"
+                                     "wait 0.2\n"
+                                     "screenshot tiny.png\n"
+                                     "tap Canvas/Lobby/StartButton\n"
+                                     "wait 0.5\n"
+                                     "quit\n";
+  const GameRun r = Game(dir, kOffscreen, "--race 2 --script play.txt --data-dir :memory:");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(PngSize(dir / "resized.png"), std::make_pair(1000, 600)) << r.out;
+  const auto full = PngSize(dir / "full.png");
+  EXPECT_NE(full, std::make_pair(1000, 600)) << r.out;
+  EXPECT_NE(r.out.find(fmt::format("Window {}x{}, drawable {}x{}", full.first, full.second, full.first, full.second)),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(PngSize(dir / "back.png"), std::make_pair(1000, 600)) << r.out;
+  // Below its smallest size the window stops shrinking: the panels keep their room.
+  EXPECT_EQ(PngSize(dir / "tiny.png"), std::make_pair(800, 450)) << r.out;
+  // The start button took the press: the race set up its controls.
+  EXPECT_NE(r.out.find("Setting mobile controller to"), std::string::npos) << r.out;
 }
 
 TEST_F(WindowedRunTest, WithoutADisplayItSaysWhatToDoInsteadOfCrashing) {
