@@ -8,8 +8,10 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/SpriteSizes.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
@@ -50,6 +52,7 @@ void UpgradeTextDetails::Describe(Fields& f) {
   f.Field("creditsTextures", creditsTextures);
   f.Field("tokensTextures", tokensTextures);
   f.Field("objectsToDisableIfUpgradeUnlocked", objectsToDisableIfUpgradeUnlocked);
+  f.Field("installButton", installButton);
   f.Field("EngineUpgradeTitles", EngineUpgradeTitles);
   f.Field("NitroUpgradeTitles", NitroUpgradeTitles);
   f.Field("TiresUpgradeTitles", TiresUpgradeTitles);
@@ -153,6 +156,8 @@ void UpgradeTextDetails::SetPurchaseState(bool purchasable) {
     installStatusText->SetColor(purchasable ? kWhite : kBlack);
   }
   if (installStatusImage) installStatusImage->SetSprite(purchasable ? uninstallStatusBG : installStatusBG);
+  UIEventSystem* events = engine().FindSystem<UIEventSystem>();
+  if (purchasable && installButton && events && events->focusVisible()) events->SetSelected(installButton.get());
 }
 
 void UpgradeTextDetails::Show(const Screen& s, int n) {

@@ -18,6 +18,8 @@
 
 namespace brim {
 
+class Button;
+
 class CarUIController;
 class CarUpgradeManager;
 class PopUpController;
@@ -44,6 +46,9 @@ class UpgradeTextDetails : public Component {
   Ref<UIImage> currencyImage;
   std::string creditsTextures, tokensTextures;
   std::vector<Ref<GameObject>> objectsToDisableIfUpgradeUnlocked;
+  // The buy button of the purchase area: with the keys or a pad in use, a kit that can be
+  // bought hands it the focus, so Enter on a kit and Enter again installs it.
+  Ref<Button> installButton;
   Kits EngineUpgradeTitles, NitroUpgradeTitles, TiresUpgradeTitles, SuspensionUpgradeTitles, BrakesUpgradeTitles;
   Kits EngineUpgradeDescriptions, NitroUpgradeDescriptions, TiresUpgradeDescriptions, SuspensionUpgradeDescriptions,
       BrakeUpgradeDescriptions;

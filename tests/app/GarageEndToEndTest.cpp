@@ -42,8 +42,13 @@ Outcome Brimvolt(const std::string& args) {
 
 std::string Tail(const std::string& s) { return s.substr(s.size() > 3000 ? s.size() - 3000 : 0); }
 
-TEST(GarageEndToEnd, UnlockSelectUpgradeThenRaceWithIt) {
-  const auto dir = std::filesystem::temp_directory_path() / ("brim_garage_profile_" + std::to_string(getpid()));
+// The same trip by pointer taps and, inside the garage, by the keyboard alone.
+class GarageEndToEnd : public testing::TestWithParam<const char*> {};
+
+TEST_P(GarageEndToEnd, UnlockSelectUpgradeThenRaceWithIt) {
+  const std::string script = GetParam();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("brim_garage_profile_" + std::to_string(getpid()) + "_" + script.substr(0, script.find('.')));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string profile = (dir / "profile.sqlite3").string();
@@ -59,7 +64,7 @@ TEST(GarageEndToEnd, UnlockSelectUpgradeThenRaceWithIt) {
     ASSERT_TRUE(p.Save());
   }
 
-  Outcome menu = Brimvolt("--data-dir " + dir.string() + " --script " BRIM_TEST_DIR "/app/scripts/garage_unlock_upgrade.script");
+  Outcome menu = Brimvolt("--data-dir " + dir.string() + " --script " BRIM_TEST_DIR "/app/scripts/" + script);
   ASSERT_EQ(menu.code, 0) << Tail(menu.err);
 
   CarCatalogue catalogue;
@@ -86,6 +91,9 @@ TEST(GarageEndToEnd, UnlockSelectUpgradeThenRaceWithIt) {
               authored.topSpeed.valuesPerLevel[1] + authored.topSpeed.minValuesPerLevelToAdd[0], 0.05);
   std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, GarageEndToEnd,
+                         testing::Values("garage_unlock_upgrade.script", "garage_keys_unlock_upgrade.script"));
 
 }  // namespace
 }  // namespace brim
