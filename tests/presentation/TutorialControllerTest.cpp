@@ -16,6 +16,7 @@
 #include "platform/vehicle/ControllerButton.h"
 #include "platform/vehicle/DashboardButton.h"
 #include "profile/PrefKeys.h"
+#include "race/PauseManager.h"
 #include "profile/Profile.h"
 #include "support/TestWorld.h"
 
@@ -176,6 +177,29 @@ TEST_F(TutorialTest, RaceButtonNeedsOneUnbrokenHold) {
   Hold(Key::W, 2.6f);
   EXPECT_TRUE(tut->hasRaceButtonBeenPressed);
   EXPECT_TRUE(Shown(tut->LeftButton));
+}
+
+// The keys and pad buttons the lessons teach drive the car; none of them lands on the pause
+// button and presses it.
+TEST_F(TutorialTest, DrivingKeysNeverPressThePauseButton) {
+  Open(0);
+  PastRaceButton();
+  UntilFrozen();
+  Hold(Key::Left, 0.05f);
+  Hold(Key::Right, 0.3f);
+  Hold(Key::Space, 0.3f);  // the drift key
+  Hold(Key::Return, 0.1f);
+  in().SetPadConnected(true);
+  for (PadButton b : {PadButton::DpadLeft, PadButton::DpadRight, PadButton::South}) {
+    in().SetPadButton(b, true);
+    w.Run(0.2f);
+    in().SetPadButton(b, false);
+    w.Frames(1);
+  }
+  auto* pause = w.engine().FindObjectOfType<PauseManager>();
+  ASSERT_NE(pause, nullptr);
+  EXPECT_FALSE(pause->isPaused());
+  EXPECT_EQ(scale(), 1.0f);
 }
 
 TEST_F(TutorialTest, SteeringDuringTheFadeInIsIgnored) {
