@@ -84,11 +84,13 @@ void CarRescue::Update() {
   if (in.GetKeyDown(Key::R) || (in.padConnected() && in.GetPadButtonDown(PadButton::North))) Rescue();
 
   // The button comes up for a car that stays on its roof, or stays put with the throttle
-  // held (against a wall, on a kerb), long enough to be more than a moment's wobble.
+  // held (against a wall, on a kerb), long enough to be more than a moment's wobble; once up,
+  // it stays while a rescue is allowed, throttle or not, until the car gets going again.
+  const bool allowed = !rescuing_ && WhyNot().empty();
   bool stuck = false;
-  if (CarController* car = CarController::Player(engine()); car && !rescuing_ && WhyNot().empty()) {
+  if (CarController* car = CarController::Player(engine()); car && allowed) {
     const bool overturned = Overturned(car->transform().rotation(), overturnedTilt);
-    stuck = overturned || car->appliedInputs().throttle > 0.5f;
+    stuck = overturned || car->appliedInputs().throttle > 0.5f || (hint && hint->activeSelf());
   }
   stuckFor_ = stuck ? stuckFor_ + engine().time().deltaTime : 0.0f;
   ShowHint(stuckFor_ >= hintDelay);

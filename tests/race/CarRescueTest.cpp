@@ -173,5 +173,28 @@ TEST_F(Rescue, AnOverturnedCarShowsTheButtonAndThePadsYRightsIt) {
   EXPECT_LT(car()->currentSpeed(), 5.0f);
 }
 
+TEST_F(Rescue, TheButtonComesUpForACarPinnedToAWallAndGoesOnceItMoves) {
+  StartRace();
+  DriveUntilNext(1);
+  BrakeToAStop();
+  Dump({0.0f, 0.0f, 0.0f}, glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0)));
+  e.input().SetKey(Key::Up, true);  // across the road and into the wall, and on pushing
+  w.Run(1.0f);
+  EXPECT_FALSE(rescue->hint->activeSelf());
+  w.Run(4.0f);
+  ASSERT_LT(car()->currentSpeed(), 10.0f);
+  EXPECT_TRUE(rescue->hint->activeSelf());
+  e.input().SetKey(Key::Up, false);
+  w.Run(0.5f);
+  EXPECT_TRUE(rescue->hint->activeSelf());  // letting go of the throttle leaves it up
+
+  e.input().SetKey(Key::Down, true);  // backing away from the wall
+  ASSERT_TRUE(e.RunUntil([&] { return car()->currentSpeed() > 12.0f; }, 5.0f));
+  e.input().SetKey(Key::Down, false);
+  w.Frames(1);
+  EXPECT_FALSE(rescue->hint->activeSelf());
+  EXPECT_FALSE(rescue->rescuing());
+}
+
 }  // namespace
 }  // namespace brim
