@@ -173,6 +173,21 @@ TEST_F(Rescue, AnOverturnedCarShowsTheButtonAndThePadsYRightsIt) {
   EXPECT_LT(car()->currentSpeed(), 5.0f);
 }
 
+TEST_F(Rescue, BeforeTheFirstCheckpointTheCarGoesBackToItsStart) {
+  StartRace();
+  ASSERT_EQ(laps()->nextCheckpoint, 0);
+  Dump({2.0f, 1.5f, 0.0f}, glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
+  w.Run(1.0f);
+  Tap(Key::R);
+  ASSERT_TRUE(rescue->rescuing()) << w.log().Dump();
+  w.Run(1.0f);
+  const Transform& spawn = LevelController::Instance->levelModel->playerSpawnPoint->transform();
+  const glm::vec3 d = car()->transform().position() - spawn.position();
+  EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 1.0f);
+  EXPECT_GT(glm::dot(car()->transform().forward(), spawn.forward()), 0.95f);
+  EXPECT_TRUE(w.log().Contains("back on the road at the start"));
+}
+
 TEST_F(Rescue, TheButtonComesUpForACarPinnedToAWallAndGoesOnceItMoves) {
   StartRace();
   DriveUntilNext(1);
