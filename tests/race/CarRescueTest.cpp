@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarController.h"
@@ -173,12 +174,13 @@ TEST_F(Rescue, AnOverturnedCarShowsTheButtonAndThePadsYRightsIt) {
   EXPECT_LT(car()->currentSpeed(), 5.0f);
 }
 
-TEST_F(Rescue, BeforeTheFirstCheckpointTheCarGoesBackToItsStart) {
+TEST_F(Rescue, BeforeTheFirstCheckpointTheButtonPutsTheCarBackOnItsStart) {
   StartRace();
   ASSERT_EQ(laps()->nextCheckpoint, 0);
   Dump({2.0f, 1.5f, 0.0f}, glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
-  w.Run(1.0f);
-  Tap(Key::R);
+  w.Run(2.5f);
+  ASSERT_TRUE(rescue->hint->activeSelf());
+  rescue->hint->GetComponent<Button>()->Press();  // a click or a tap on RESCUE
   ASSERT_TRUE(rescue->rescuing()) << w.log().Dump();
   w.Run(1.0f);
   const Transform& spawn = LevelController::Instance->levelModel->playerSpawnPoint->transform();
