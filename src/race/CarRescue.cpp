@@ -55,18 +55,30 @@ bool CarRescue::Overturned(const glm::quat& rotation, float tiltDegrees) {
 }
 
 std::string CarRescue::WhyNot() const {
-  if (rescuing_) return "a rescue is under way";
+  std::string why;
+  Allowed(&why);
+  return why;
+}
+
+bool CarRescue::Allowed(std::string* why) const {
+  auto no = [why](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (rescuing_) return no("a rescue is under way");
   LevelController* lc = LevelController::Instance;
-  if (!lc || !lc->isRacing()) return "the race is not running";
-  if (engine().time().timeScale <= 0.0f) return "the game is paused";
+  if (!lc || !lc->isRacing()) return no("the race is not running");
+  if (engine().time().timeScale <= 0.0f) return no("the game is paused");
   CarController* car = CarController::Player(engine());
-  if (!car) return "there is no player car";
+  if (!car) return no("there is no player car");
   if (VehiclePosition* vp = OnCar<VehiclePosition>(car->gameObject()); vp && vp->status != VehiclePosition::kInRace)
-    return "the car is out of the race";
+    return no("the car is out of the race");
   const float speed = car->currentSpeed();
-  if (speed >= slowSpeed && !Overturned(car->transform().rotation(), overturnedTilt))
-    return fmt::format("the car is moving ({:.0f} km/h); a rescue is for a stuck or overturned car", speed);
-  return {};
+  if (speed >= slowSpeed && !Overturned(car->transform().rotation(), overturnedTilt)) {
+    if (why) *why = fmt::format("the car is moving ({:.0f} km/h); a rescue is for a stuck or overturned car", speed);
+    return false;
+  }
+  return true;
 }
 
 bool CarRescue::Rescue() {
@@ -86,7 +98,7 @@ void CarRescue::Update() {
   // The button comes up for a car that stays on its roof, or stays put with the throttle
   // held (against a wall, on a kerb), long enough to be more than a moment's wobble; once up,
   // it stays while a rescue is allowed, throttle or not, until the car gets going again.
-  const bool allowed = !rescuing_ && WhyNot().empty();
+  const bool allowed = Allowed(nullptr);
   bool stuck = false;
   if (CarController* car = CarController::Player(engine()); car && allowed) {
     const bool overturned = Overturned(car->transform().rotation(), overturnedTilt);

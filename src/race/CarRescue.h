@@ -42,6 +42,8 @@ class CarRescue : public Component {
   static bool Overturned(const glm::quat& rotation, float tiltDegrees);
 
  private:
+  // Whether a rescue may start now; `why`, when given, gets the reason it may not.
+  bool Allowed(std::string* why) const;
   Routine Run();
   void PlaceCar();
   void SetFade(float alpha);
