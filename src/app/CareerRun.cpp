@@ -17,6 +17,11 @@ namespace {
 constexpr const char* kGarageRaceButton = "Canvas/RaceButton";
 constexpr const char* kQuickRaceButton = "Canvas/LandingPage/QuickRaceButton";
 constexpr const char* kResultsMenuButton = "Canvas/Results/HomeButton";
+constexpr const char* kSettingsButton = "Canvas/LandingPage/SettingsButton";
+constexpr const char* kDifficultyDown = "Canvas/SettingsPage/Screens/Race/Difficulty/Prev";
+constexpr const char* kBackButton = "Canvas/Header/BackButton";
+// Time for a screen move (curtain and swap) to settle before the next press.
+constexpr double kSettleSeconds = 0.6;
 
 double PeakRssMb() {
   rusage u{};
@@ -72,6 +77,54 @@ bool CareerRun::Tap(Engine& e, const char* path) {
   return false;
 }
 
+bool CareerRun::Stuck(Engine& e) const {
+  if (rows_.size() < 2 || rows_.size() == detourAtRows_) return false;
+  const auto& a = rows_[rows_.size() - 1];
+  const auto& b = rows_[rows_.size() - 2];
+  return a["race"] == b["race"] && a["heading"] == "lose" && b["heading"] == "lose" &&
+         e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium") != "Easy";
+}
+
+bool CareerRun::LowerDifficulty(Engine& e) {
+  const double now = e.time().unscaledTime;
+  auto next = [&](int step) {
+    detourStep_ = step;
+    detourStepAt_ = now;
+  };
+  if (now - detourStepAt_ < kSettleSeconds) return false;
+  switch (detourStep_) {
+    case 0:
+      detourStepAt_ = now - kSettleSeconds;
+      detourStep_ = 1;
+      [[fallthrough]];
+    case 1:
+      if (Tap(e, kSettingsButton)) next(2);
+      return false;
+    case 2:
+      difficultyBefore_ = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+      if (Tap(e, kDifficultyDown)) next(3);
+      return false;
+    case 3: {
+      // The press lands on the frame after the release: look once the page has settled.
+      const std::string after = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+      if (after == difficultyBefore_) {
+        Fail(e, "the settings page's difficulty button left the difficulty at " + after);
+        return false;
+      }
+      if (Tap(e, kBackButton)) {
+        Log::Info("Career: race {} lost twice; difficulty lowered from {} to {} in the settings",
+                  rows_.back()["race"].get<int>(), difficultyBefore_, after);
+        next(4);
+      }
+      return false;
+    }
+    default:
+      detourStep_ = 0;
+      detourAtRows_ = rows_.size();
+      return true;
+  }
+}
+
 void CareerRun::BeforeFrame(Engine& e) {
   if (done_) return;
   const double inPhase = e.time().unscaledTime - phaseStart_;
@@ -92,10 +145,17 @@ void CareerRun::BeforeFrame(Engine& e) {
         if (inPhase > s_.stepTimeoutSeconds) Fail(e, "the menu never opened (scene '" + e.activeScene().name() + "')");
         return;
       }
+      if (tapped_) {
+        if (inPhase > s_.stepTimeoutSeconds) Fail(e, "the race scene never loaded after the race button");
+        return;
+      }
       // A player taps once the opening curtain has let the menu show.
-      if (tapped_ || inPhase < 0.5) return;
+      if (inPhase < 0.5) return;
+      if (e.activeScene().name() == "UI" && (detourStep_ != 0 || Stuck(e))) {
+        if (!LowerDifficulty(e)) return;
+        phaseStart_ = e.time().unscaledTime - 0.5;  // the quick race's own step timeout starts now
+      }
       if (Tap(e, e.activeScene().name() == "UI" ? kQuickRaceButton : kGarageRaceButton)) tapped_ = true;
-      if (tapped_ && inPhase > s_.stepTimeoutSeconds) Fail(e, "the race scene never loaded after the race button");
       return;
     case Phase::Race:
       race_->BeforeFrame(e);
@@ -134,6 +194,7 @@ void CareerRun::AfterFrame(Engine& e) {
   row["tokens"] = r["rewards"].value("tokens", 0);
   row["xp"] = r["rewards"].value("xp", 0);
   row["simulated_s"] = r.value("simulated_s", 0.0);
+  row["difficulty"] = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
   rows_.push_back(row);
   Log::Info("Career race {} of {}: race {} {} {}", rows_.size(), s_.races, row["race"].get<int>(),
             row["kind"].get<std::string>(), row["heading"].get<std::string>());
@@ -153,6 +214,7 @@ void CareerRun::Finish(Engine& e) {
                   {"level", p.GetInt(PrefKeys::PrefLevel, 0)},
                   {"Tutorial", p.GetInt(PrefKeys::PrefTutorial, 0)},
                   {"SelectedCarIndex", p.GetInt(PrefKeys::PrefSelectedCarKey, 0)},
+                  {"DifficultyLevel", p.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium")},
                   {"username", p.GetString(PrefKeys::PrefUserName, "Player")}};
   const double sim = e.time().unscaledTime;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
@@ -180,8 +242,9 @@ void CareerRun::Print() const {
                 row["kind"].get<std::string>().c_str(), row["heading"].get<std::string>().c_str(), row["place"].get<int>(),
                 row["credits"].get<int>(), row["tokens"].get<int>(), row["xp"].get<int>());
   const auto& p = r["profile"];
-  std::printf("  profile: %d credits, %d tokens, %d xp, storyProgress %d, Tutorial %d\n", p["credits"].get<int>(),
-              p["token"].get<int>(), p["Xp"].get<int>(), p["storyProgress"].get<int>(), p["Tutorial"].get<int>());
+  std::printf("  profile: %d credits, %d tokens, %d xp, storyProgress %d, Tutorial %d, difficulty %s\n",
+              p["credits"].get<int>(), p["token"].get<int>(), p["Xp"].get<int>(), p["storyProgress"].get<int>(),
+              p["Tutorial"].get<int>(), p["DifficultyLevel"].get<std::string>().c_str());
   std::printf("  simulated %.1f s in %.2f s wall (%.1f simulated s per wall s), peak %.1f MB\n",
               r["simulated_s"].get<double>(), r["wall_s"].get<double>(), r["simulated_per_wall_s"].get<double>(),
               r["peak_rss_mb"].get<double>());

@@ -2,7 +2,9 @@
 // The career played unattended (--career N): from the boot scene through the menu the way a
 // player goes (the garage-only menu's RACE button, then the landing page's QUICK RACE), the
 // autopilot driving each race, MAIN MENU on the results screen, until N races are done. Then
-// a career report: one row per race and the final profile.
+// a career report: one row per race and the final profile. A race lost twice in a row is
+// what sends a stuck player to the settings: the run lowers the difficulty one step there,
+// through the settings page, before it races again.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -41,12 +43,23 @@ class CareerRun {
   void Fail(Engine& e, const std::string& why);
   void Finish(Engine& e);
   void Enter(Engine& e, Phase p);
+  // Whether the last two races were the same race, both lost, above the lowest difficulty.
+  bool Stuck(Engine& e) const;
+  // The settings detour on the landing page; true once back on the landing page.
+  bool LowerDifficulty(Engine& e);
 
   Settings s_;
   Phase phase_ = Phase::Menu;
   double phaseStart_ = 0.0;
   int tapPhase_ = 0;
   bool tapped_ = false;
+  // Settings detour: 0 not started, 1 press SETTINGS, 2 press the difficulty down, 3 check it
+  // and press BACK, 4 back on the landing page.
+  int detourStep_ = 0;
+  std::string difficultyBefore_;
+  double detourStepAt_ = 0.0;
+  // The race count at the last detour, so one stall lowers the difficulty once.
+  size_t detourAtRows_ = 0;
   std::unique_ptr<RaceRun> race_;
   nlohmann::json rows_ = nlohmann::json::array();
   nlohmann::json report_;

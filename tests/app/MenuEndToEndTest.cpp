@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,33 @@ TEST(CareerRun, PlaysTheCareerThroughTheMenuAndReportsIt) {
   EXPECT_EQ(j["profile"]["Tutorial"], 1);
   EXPECT_EQ(j["profile"]["storyProgress"], race + 1);
   EXPECT_TRUE(j["complete"].get<bool>());
+}
+
+TEST_F(MenuEndToEnd, CareerStuckOnARaceLowersTheDifficultyInTheSettings) {
+  {
+    // Four races won: the next one is the first boss.
+    Prefs p(PrefsPathIn(dir_.string()));
+    setInititialValue(p);
+    p.SetInt("Tutorial", 1);
+    p.SetInt("storyProgress", 5);
+    ASSERT_TRUE(p.Save());
+  }
+  ExeRun r = Brimvolt("--career 3 --report json --log-level warning --data-dir " + dir_.string());
+  ASSERT_EQ(r.code, 0) << Tail(r.err);
+  auto j = nlohmann::json::parse(r.out);
+  const auto& rows = j["races"];
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string> ladder = {"Easy", "Medium", "Hard"};
+  auto step = [&](const std::string& d) { return std::find(ladder.begin(), ladder.end(), d) - ladder.begin(); };
+  for (size_t i = 2; i < rows.size(); ++i) {
+    const bool stuck = rows[i - 1]["race"] == rows[i - 2]["race"] && rows[i - 1]["heading"] == "lose" &&
+                       rows[i - 2]["heading"] == "lose" && rows[i - 1]["difficulty"] != "Easy";
+    const auto was = step(rows[i - 1]["difficulty"]), now = step(rows[i]["difficulty"]);
+    EXPECT_EQ(now, stuck ? was - 1 : was) << "race " << i << (stuck ? ": two losses lower the difficulty one step" : "");
+  }
+  EXPECT_EQ(j["profile"]["DifficultyLevel"], rows.back()["difficulty"]);
+  EXPECT_EQ(Prefs(PrefsPathIn(dir_.string())).GetString("DifficultyLevel", ""), rows.back()["difficulty"].get<std::string>())
+      << "lowered through the settings page, which stores it";
 }
 
 }  // namespace
