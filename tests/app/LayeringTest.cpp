@@ -1,4 +1,4 @@
-// The include rules of the layer picture in design.md, checked over the sources: a lower
+// The include rules of the README's layout section, checked over the sources: a lower
 // layer never includes a higher one, and the race reaches presentation in one direction.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,14 @@ TEST(Layering, NoSourceIncludesAHigherLayer) {
   const Rule rules[] = {
       {"platform", "^(app|profile|garage|presentation|services|race|menu)/"},
       {"platform/engine", "^platform/(?!engine/)"},
+      // The kits stand on one another in the order their libraries link.
+      {"platform/tween", "^platform/(?!engine/|tween/)"},
+      {"platform/ui", "^platform/(?!engine/|tween/|ui/)"},
+      {"platform/audio", "^platform/(?!engine/|audio/)"},
+      {"platform/physics", "^platform/(?!engine/|physics/)"},
+      {"platform/vehicle", "^platform/(?!engine/|tween/|ui/|physics/|vehicle/)"},
+      {"platform/services", "^platform/(?!engine/|tween/|ui/|services/)"},
+      {"platform/render", "^platform/(?!engine/|tween/|ui/|physics/|vehicle/|render/)"},
       {"presentation", "^race/"},
       {"profile", "^app/"},
       {"garage", "^app/"},
