@@ -63,11 +63,12 @@ std::string Timestamp() {
   return buf;
 }
 
-// Reads one row as its stored type. Empty (with `why`) when the value cannot be read as it.
-std::optional<Prefs::Value> ReadRow(sqlite3_stmt* r, const std::string& key, std::string& why) {
+// Reads one row as its stored type into `out`. False (with `why`) when the value cannot be
+// read as it. (An out parameter: GCC 12 warns falsely on an optional of this variant.)
+bool ReadRow(sqlite3_stmt* r, const std::string& key, Prefs::Value& out, std::string& why) {
   if (sqlite3_column_type(r, 1) != SQLITE_INTEGER) {
     why = fmt::format("row '{}' has no integer type", key);
-    return std::nullopt;
+    return false;
   }
   sqlite3_int64 type = sqlite3_column_int64(r, 1);
   int vt = sqlite3_column_type(r, 2);
@@ -75,17 +76,26 @@ std::optional<Prefs::Value> ReadRow(sqlite3_stmt* r, const std::string& key, std
     sqlite3_int64 v = sqlite3_column_int64(r, 2);
     if (v < INT_MIN || v > INT_MAX) {
       why = fmt::format("row '{}' holds an int out of range", key);
-      return std::nullopt;
+      return false;
     }
-    return Prefs::Value(static_cast<int>(v));
+    out.emplace<int>(static_cast<int>(v));
+    return true;
   }
-  if (type == kFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER))
-    return Prefs::Value(static_cast<float>(sqlite3_column_double(r, 2)));
+  if (type == kFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
+    out.emplace<float>(static_cast<float>(sqlite3_column_double(r, 2)));
+    return true;
+  }
   // SQLite stores NaN as NULL; reading it back as NaN keeps such a profile loadable.
-  if (type == kFloat && vt == SQLITE_NULL) return Prefs::Value(std::numeric_limits<float>::quiet_NaN());
-  if (type == kString && vt == SQLITE_TEXT) return Prefs::Value(ColumnText(r, 2));
+  if (type == kFloat && vt == SQLITE_NULL) {
+    out.emplace<float>(std::numeric_limits<float>::quiet_NaN());
+    return true;
+  }
+  if (type == kString && vt == SQLITE_TEXT) {
+    out.emplace<std::string>(ColumnText(r, 2));
+    return true;
+  }
   why = fmt::format("row '{}' has type {} with a value that does not match it", key, type);
-  return std::nullopt;
+  return false;
 }
 
 // Every row of `db` that can still be read as its type, by a plain scan of the table (the
@@ -147,7 +157,7 @@ std::map<std::string, Prefs::Value, std::less<>> Salvage(const std::string& path
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
       if (sqlite3_column_type(s.get(), 0) != SQLITE_TEXT) continue;
       std::string key = ColumnText(s.get(), 0), why;
-      if (auto v = ReadRow(s.get(), key, why)) out.insert_or_assign(std::move(key), std::move(*v));
+      if (Prefs::Value v; ReadRow(s.get(), key, v, why)) out.insert_or_assign(std::move(key), std::move(v));
     }
   }
   sqlite3_close_v2(db);
@@ -341,7 +351,7 @@ bool Prefs::LoadAll(std::string& why) {
     }
     std::string key = ColumnText(r, 0), rowWhy;
     // One unreadable value must not cost the rest of the profile: it reads as its default.
-    if (auto v = ReadRow(r, key, rowWhy)) loaded.emplace(std::move(key), std::move(*v));
+    if (Value v; ReadRow(r, key, v, rowWhy)) loaded.emplace(std::move(key), std::move(v));
     else Log::Warning("Preferences file {}: {}; '{}' reads as its default", path_, rowWhy, key);
   }
   if (rc != SQLITE_DONE) {

@@ -415,8 +415,11 @@ TEST_F(PrefsFileTest, DamageTheQuickCheckMissesMovesTheFileAsideKeepingReadableR
       ++kept;
       EXPECT_EQ(p->GetInt(key), i) << key;  // what was carried over is what was written
     }
-    if (c.allKept) EXPECT_EQ(kept, 300);
-    else EXPECT_GT(kept, 200);  // only the rows of the cut page are lost
+    if (c.allKept) {
+      EXPECT_EQ(kept, 300);
+    } else {
+      EXPECT_GT(kept, 200);  // only the rows of the cut page are lost
+    }
     // The fresh file holds the carried rows and takes new writes where reads find them.
     p->SetInt("key1", 1001);
     ASSERT_TRUE(p->Save());
@@ -425,7 +428,9 @@ TEST_F(PrefsFileTest, DamageTheQuickCheckMissesMovesTheFileAsideKeepingReadableR
     auto q = Open();
     EXPECT_EQ(q->movedAsideTo(), "") << again.Dump();
     EXPECT_EQ(q->GetInt("key1"), 1001);
-    if (c.allKept) EXPECT_EQ(q->GetInt("key299"), 299);
+    if (c.allKept) {
+      EXPECT_EQ(q->GetInt("key299"), 299);
+    }
   }
 }
 
