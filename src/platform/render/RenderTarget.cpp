@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace brim {
 
 std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, std::string* error) {
@@ -57,6 +59,56 @@ bool RenderTarget::Resize(int width, int height, std::string* error) {
 void RenderTarget::Bind() const {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width(), height());
+}
+
+}  // namespace brim
+
+namespace brim {
+
+std::unique_ptr<MultisampleTarget> MultisampleTarget::Create(int width, int height, int samples, std::string* error) {
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples = std::min(samples, static_cast<int>(maxSamples));
+  if (width <= 0 || height <= 0 || samples < 2) {
+    if (error)
+      *error = "No multisampled " + std::to_string(width) + "x" + std::to_string(height) + " target with " +
+               std::to_string(samples) + " samples (the driver offers " + std::to_string(maxSamples) + ")";
+    return nullptr;
+  }
+  std::unique_ptr<MultisampleTarget> t(new MultisampleTarget());
+  t->width_ = width;
+  t->height_ = height;
+  t->samples_ = samples;
+  glGenRenderbuffers(1, &t->colour_);
+  glBindRenderbuffer(GL_RENDERBUFFER, t->colour_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glGenRenderbuffers(1, &t->depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, t->depth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+  glGenFramebuffers(1, &t->fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->colour_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->depth_);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    if (error) *error = "Multisampled target is incomplete (status " + std::to_string(status) + ")";
+    return nullptr;
+  }
+  return t;
+}
+
+MultisampleTarget::~MultisampleTarget() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colour_) glDeleteRenderbuffers(1, &colour_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+}
+
+void MultisampleTarget::ResolveTo(unsigned framebuffer) const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 }  // namespace brim

@@ -25,7 +25,8 @@ class Texture;
 struct FrameParams {
   glm::mat4 view{1.0f};
   glm::mat4 projection{1.0f};
-  bool clearColourBuffer = true;  // depth is always cleared
+  bool clearColourBuffer = true;  // depth is cleared too, unless keepDepth
+  bool keepDepth = false;         // draws over the last pass (effects after the sky)
   glm::vec4 clearColour{0.55f, 0.70f, 0.85f, 1.0f};
   glm::vec3 fogColour{0.55f, 0.70f, 0.85f};
   float fogDensity = 0.0f;  // exponential-squared fog per metre; 0 = clear air
@@ -34,6 +35,13 @@ struct FrameParams {
   glm::vec3 ambientColour{0.35f};
   // Grades everything this pass draws, clear colour included, when the filter is active.
   const ColorLookupFilter* colourFilter = nullptr;
+  // Sun shadows (needs SetShadowMap): casters and receivers within shadowDistance metres ahead
+  // of the camera; 0 = none this frame.
+  float shadowDistance = 0.0f;
+  // Sky colours that reflective materials mirror; off = they draw as plain paint.
+  bool reflections = false;
+  glm::vec3 skyHorizon{0.55f, 0.65f, 0.78f};
+  glm::vec3 skyZenith{0.30f, 0.48f, 0.75f};
 };
 
 struct MeshMaterial {
@@ -42,6 +50,7 @@ struct MeshMaterial {
   glm::vec2 uvOffset{0.0f};  // animate for a scrolling texture
   glm::vec2 uvScale{1.0f};
   bool unlit = false;  // ignores the light (signs, lamps, sky pieces); fog still applies
+  float reflectivity = 0.0f;  // 0..1 of the sky mirrored at grazing angles (car paint)
 };
 
 struct RenderStats {
@@ -61,6 +70,13 @@ class Renderer3D {
   void BeginFrame(const FrameParams& params, int width, int height);
   // Into a render target (mini map camera, or the scene before the colour filter).
   void BeginFrame(const FrameParams& params, const RenderTarget& target);
+  // Into any framebuffer of this size (a multisampled one resolved later).
+  void BeginFrame(const FrameParams& params, unsigned framebuffer, int width, int height);
+  // A depth map of this many texels a side for the sun's shadows (0 drops it). Softness 0
+  // gives hard edges, 1 filters them, 2 widens the filtered edge. Frames ask for shadows
+  // through FrameParams::shadowDistance.
+  bool SetShadowMap(int size, int softness, std::string* error);
+  int shadowMapSize() const { return shadowSize_; }
   // mesh and texture must live until EndFrame().
   void Draw(const Mesh& mesh, const glm::mat4& model, const MeshMaterial& material);
   void EndFrame();
@@ -80,17 +96,19 @@ class Renderer3D {
     bool mirrored;
     float depth;  // view distance along the camera axis
     std::uint32_t instance;
+    bool shade;  // within the shadow map's box: casts and takes sun shadows
   };
   struct Run {
     size_t begin, end;  // into the item list
     float depth;        // nearest item
   };
-  // One program per kind, textured or not and graded or not: a skipped fetch still costs on
-  // llvmpipe. Index: textured + 2 * graded.
+  // One program per kind, textured or not, graded or not, shadowed or not: a skipped fetch
+  // still costs on llvmpipe. Index: textured + 2 * graded + 4 * shadowed.
   struct Program {
     std::unique_ptr<ShaderProgram> shader;
     int viewProj = -1, cameraPos = -1, toLight = -1, lightColour = -1, ambient = -1, fogColour = -1,
-        fogDensity = -1, blend = -1;
+        fogDensity = -1, blend = -1, shadowMatrix = -1, shadowSoft = -1, shadowTexel = -1, reflect = -1,
+        skyHorizon = -1, skyZenith = -1;
   };
 
   Renderer3D() = default;
@@ -98,8 +116,20 @@ class Renderer3D {
   void CollectRuns(const std::vector<Item>& items, std::vector<Run>& runs) const;
   void SetFrameUniforms(const Program& p) const;
   void DrawRun(const std::vector<Item>& items, const Run& run, size_t firstInstance);
+  void BindInstances(size_t firstInstance);
+  void DrawShadowMap();
+  int ProgramIndex(bool textured, bool shade) const;
+  bool InShadowBox(const glm::vec3& centre, float radius) const;
 
-  Program programs_[4];
+  Program programs_[8];
+  std::unique_ptr<ShaderProgram> depthShader_;
+  int depthViewProj_ = -1;
+  unsigned shadowTexture_ = 0, shadowFbo_ = 0;
+  int shadowSize_ = 0;
+  int shadowSoftness_ = 0;
+  bool shadowed_ = false;  // this frame draws with the shadow map
+  glm::mat4 shadowMatrix_{1.0f};
+  float shadowRadius_ = 0.0f;  // half the side of the box the map covers, metres
   unsigned instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
 

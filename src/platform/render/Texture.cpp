@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "platform/render/Image.h"
 
 namespace brim {
@@ -55,6 +57,23 @@ std::unique_ptr<Texture> Texture::Create(int width, int height, TextureFormat fo
 
 std::unique_ptr<Texture> Texture::FromImage(const Image& image, const TextureOptions& options, std::string* error) {
   return Create(image.width(), image.height(), TextureFormat::Rgba8, image.data(), options, error);
+}
+
+float Texture::MaxAnisotropy() {
+  if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
+      !epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+    return 1.0f;
+  GLfloat most = 1.0f;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+  return most;
+}
+
+void Texture::SetAnisotropy(float amount) {
+  if (!options_.mipmaps) return;
+  const float most = MaxAnisotropy();
+  if (most <= 1.0f) return;
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(amount, 1.0f, most));
 }
 
 Texture::~Texture() {

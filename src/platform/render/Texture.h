@@ -33,6 +33,11 @@ class Texture {
   // Reallocates storage (contents become undefined). The GL name stays, so holders keep working.
   void Resize(int width, int height);
 
+  // Anisotropic filtering of a mipmapped texture (1 = off), capped at MaxAnisotropy().
+  void SetAnisotropy(float amount);
+  // What the driver offers through GL_EXT_texture_filter_anisotropic; 1 without it.
+  static float MaxAnisotropy();
+
   unsigned id() const { return id_; }
   int width() const { return width_; }
   int height() const { return height_; }
