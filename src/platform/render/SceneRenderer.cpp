@@ -22,6 +22,7 @@
 #include "platform/render/SkyPass.h"
 #include "platform/render/Texture.h"
 #include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
 #include "platform/vehicle/RacingLine.h"
 #include "platform/vehicle/TrackGeometry.h"
 
@@ -167,6 +168,20 @@ SceneRenderer::~SceneRenderer() = default;
 
 const RenderStats& SceneRenderer::stats() const { return renderer_->stats(); }
 
+void SceneRenderer::ApplyQuality(const RenderQuality& q) {
+  quality_ = q;
+  appliedLevel_ = q.level;
+  std::string error;
+  if (!renderer_->SetShadowMap(q.shadowMapSize, q.shadowSoftness, &error)) WarnOnce("No sun shadows: " + error);
+  for (auto& [name, tex] : textures_) tex->SetAnisotropy(q.anisotropy);
+  if (q.msaaSamples < 2) msaa_.reset();
+  particles_.SetCapacity(static_cast<size_t>(std::max(q.particleBudget, 0)));
+  if (!q.particles) {
+    particles_.Clear();
+    effects_.Detach();
+  }
+}
+
 void SceneRenderer::WarnOnce(const std::string& message) {
   if (warned_.insert(message).second) Log::Warning("{}", message);
 }
@@ -254,6 +269,7 @@ const Texture* SceneRenderer::FindTexture(std::string_view name) {
     WarnOnce("Texture '" + std::string(name) + "' could not be made: " + error);
     return nullptr;
   }
+  tex->SetAnisotropy(quality_.anisotropy);
   return textures_.emplace(std::string(name), std::move(tex)).first->second.get();
 }
 
@@ -313,7 +329,12 @@ void SceneRenderer::Collect(Engine& engine) {
         auto* mr = static_cast<MeshRenderer*>(c);
         if (!mr->enabled()) continue;
         const Mesh* mesh = mr->mesh ? Upload(mr->mesh) : Primitive(mr->primitive);
-        if (mesh) items_.push_back({mesh, world.Of(o), ToMaterial(mr->material), false});
+        if (!mesh) continue;
+        MeshMaterial m = ToMaterial(mr->material);
+        // Paint and glass of a car mirror the sky.
+        if ((o->name == "Body" || o->name == "Cabin") && o->parent() && o->parent()->GetComponent<CarController>())
+          m.reflectivity = o->name == "Body" ? 0.45f : 0.6f;
+        items_.push_back({mesh, world.Of(o), m, false});
       } else if (type == typeid(MeshData)) {
         auto* md = static_cast<MeshData*>(c);
         if (!md->enabled() || !md->visible || md->positions.empty() || md->indices.empty()) continue;
@@ -360,7 +381,7 @@ void SceneRenderer::Collect(Engine& engine) {
     ambient_ = glm::vec3(0.35f);
   }
   // The lowest graphics quality keeps to what the game itself put in the world.
-  if (engine.quality().level > 0)
+  if (quality_.scenery)
     for (GameObject* t : tracks) AddScenery(t);
 }
 
@@ -457,9 +478,43 @@ void SceneRenderer::Evict() {
   std::erase_if(scenery_, [this](const auto& kv) { return frame_ - kv.second.usedFrame > kEvictAfterFrames; });
 }
 
+void SceneRenderer::DrawParticles(const FrameParams& p) {
+  if (particles_.particles().empty()) return;
+  if (!quad_) {
+    // A unit quad facing +Z, turned towards the camera per particle.
+    MeshGeometry q;
+    q.positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    q.normals.assign(4, glm::vec3(0, 0, 1));
+    q.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    q.indices = {0, 1, 2, 0, 2, 3};
+    q.SetColour(glm::vec4(1.0f));
+    std::string error;
+    quad_ = Mesh::Create(q, &error);
+    if (!quad_) {
+      WarnOnce("Particles cannot be drawn: " + error);
+      return;
+    }
+  }
+  const glm::mat3 facing = glm::mat3(glm::inverse(p.view));
+  for (const Particle& pt : particles_.particles()) {
+    const float fade = 1.0f - pt.age / pt.life;
+    glm::mat4 model(facing * pt.size);
+    model[3] = glm::vec4(pt.position, 1.0f);
+    MeshMaterial m;
+    m.colour = glm::vec4(glm::vec3(pt.colour), pt.colour.a * fade);
+    m.unlit = pt.glowing;
+    renderer_->Draw(*quad_, model, m);
+  }
+}
+
 void SceneRenderer::Render(Engine& engine, int width, int height) {
   ++frame_;
+  if (engine.quality().level != appliedLevel_) ApplyQuality(RenderQuality::ForLevel(engine.quality().level));
   Collect(engine);
+  if (quality_.particles && engine.time().frameCount != effectsFrame_) {
+    effectsFrame_ = engine.time().frameCount;
+    effects_.Update(engine.time().deltaTime, particles_);
+  }
 
   // Cameras that draw into a texture go first, so the UI shows this frame's picture.
   std::vector<Camera*> targetCameras;
@@ -500,24 +555,49 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
   }
   FrameParams p = ParamsFor(*view, static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1)));
   SetFilter(view->object, p);
-  renderer_->BeginFrame(p, width, height);
+  // The haze at the horizon is the fog colour, so the farthest scenery melts into the sky.
+  SkyColours sky;
+  const glm::vec3 clear = glm::vec3(view->clearColour);
+  sky.horizon = fogDensity_ > 0.0f ? glm::mix(fogColour_, clear, 0.15f) : clear;
+  sky.zenith = clear * glm::vec3(0.72f, 0.80f, 0.95f);
+  sky.sunDirection = -lightDirection_;
+  sky.sunColour = lightColour_;
+  if (p.colourFilter) {
+    sky.horizon = p.colourFilter->Grade(sky.horizon);
+    sky.zenith = p.colourFilter->Grade(sky.zenith);
+    sky.sunColour = p.colourFilter->Grade(glm::min(sky.sunColour, glm::vec3(1.0f)));
+  }
+  if (!view->orthographic) {
+    if (renderer_->shadowMapSize() > 0) p.shadowDistance = quality_.shadowDistance;
+    p.reflections = quality_.reflections;
+    p.skyHorizon = sky.horizon;
+    p.skyZenith = sky.zenith;
+  }
+  // Anti-aliasing: the world into a multisampled target, resolved onto the window.
+  if (quality_.msaaSamples >= 2 && (!msaa_ || msaa_->width() != width || msaa_->height() != height)) {
+    std::string error;
+    msaa_ = MultisampleTarget::Create(std::max(width, 1), std::max(height, 1), quality_.msaaSamples, &error);
+    if (!msaa_) WarnOnce("No anti-aliasing: " + error);
+  }
+  MultisampleTarget* msaa = quality_.msaaSamples >= 2 ? msaa_.get() : nullptr;
+  if (msaa) renderer_->BeginFrame(p, msaa->framebuffer(), width, height);
+  else renderer_->BeginFrame(p, width, height);
   DrawPass(false);
   renderer_->EndFrame();
-  if (!view->orthographic) {
-    // The haze at the horizon is the fog colour, so the farthest scenery melts into the sky.
-    SkyColours sky;
-    const glm::vec3 clear = glm::vec3(view->clearColour);
-    sky.horizon = fogDensity_ > 0.0f ? glm::mix(fogColour_, clear, 0.15f) : clear;
-    sky.zenith = clear * glm::vec3(0.72f, 0.80f, 0.95f);
-    sky.sunDirection = -lightDirection_;
-    sky.sunColour = lightColour_;
-    if (p.colourFilter) {
-      sky.horizon = p.colourFilter->Grade(sky.horizon);
-      sky.zenith = p.colourFilter->Grade(sky.zenith);
-      sky.sunColour = p.colourFilter->Grade(glm::min(sky.sunColour, glm::vec3(1.0f)));
-    }
-    sky_->Draw(p.view, p.projection, sky);
+  if (!view->orthographic) sky_->Draw(p.view, p.projection, sky);
+  // Smoke and sparks after the sky, which would otherwise paint over them where they stand
+  // against it; they test against the world's depth but write none.
+  if (quality_.particles && !view->orthographic && !particles_.particles().empty()) {
+    FrameParams over = p;
+    over.clearColourBuffer = false;
+    over.keepDepth = true;
+    over.shadowDistance = 0.0f;
+    if (msaa) renderer_->BeginFrame(over, msaa->framebuffer(), width, height);
+    else renderer_->BeginFrame(over, width, height);
+    DrawParticles(over);
+    renderer_->EndFrame();
   }
+  if (msaa) msaa->ResolveTo(0);
   Evict();
 }
 

@@ -5,7 +5,9 @@
 // cameras. Cameras with a target texture render into a render target of that name first (the
 // mini map), which the UI can show; then the main camera draws onto the back buffer, graded
 // by the colour-lookup filter on it when one is on, with a sky where the world leaves the
-// picture empty. Tracks get generated roadside scenery, except at graphics quality level 0.
+// picture empty. The engine's quality level picks what the picture has (RenderQuality):
+// roadside scenery, a multisampled main view, sun shadows, tyre smoke and sparks, anisotropic
+// filtering and the sky reflected in car paint (the "Body" and "Cabin" of a car).
 // Orthographic target cameras are maps:
 // they show the road surface light and the cars, without scenery, walls, markings, ground or
 // haze.
@@ -26,6 +28,9 @@
 #include <vector>
 
 #include "platform/engine/Ref.h"
+#include "platform/render/CarEffects.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer3D.h"
 
 namespace brim {
@@ -35,6 +40,7 @@ class Engine;
 class GameObject;
 class Mesh;
 class MeshGeometry;
+class MultisampleTarget;
 class RenderTarget;
 class SkyPass;
 class Texture;
@@ -76,6 +82,12 @@ class SceneRenderer {
   const RenderTarget* FindTarget(std::string_view name) const;
   const RenderStats& stats() const;
 
+  // Picks the settings of one quality level; Render does it itself whenever the engine's
+  // level differs from the one applied last.
+  void ApplyQuality(const RenderQuality& quality);
+  const RenderQuality& quality() const { return quality_; }
+  ParticleSystem& particles() { return particles_; }
+
  private:
   struct Item {
     const Mesh* mesh;
@@ -105,6 +117,7 @@ class SceneRenderer {
   void AddScenery(GameObject* trackRoot);
   MeshMaterial ToMaterial(const Material& m);
   void DrawPass(bool map);
+  void DrawParticles(const FrameParams& p);
   FrameParams ParamsFor(const View& view, float aspect) const;
   void SetFilter(GameObject* cameraObject, FrameParams& params);
   void Evict();
@@ -128,6 +141,13 @@ class SceneRenderer {
   glm::vec3 fogColour_{0.55f, 0.65f, 0.78f};
   float fogDensity_ = 0.0f;
   long frame_ = 0;
+  RenderQuality quality_;
+  int appliedLevel_ = -1;
+  std::unique_ptr<MultisampleTarget> msaa_;
+  ParticleSystem particles_;
+  CarEffects effects_;
+  long effectsFrame_ = -1;  // the engine frame the particles last moved for
+  std::unique_ptr<Mesh> quad_;
 };
 
 }  // namespace brim

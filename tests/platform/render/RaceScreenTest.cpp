@@ -140,7 +140,8 @@ TEST_F(RaceScreenTest, AfterTheCountdownTheFrameShowsRoadCarsAndHud) {
   player->SetActive(false);
   const brim::Image noPlayer = Draw();
   player->SetActive(true);
-  EXPECT_GT(Changed(frame, noPlayer, car.x - 10, car.y - 10, car.x + 10, car.y + 10), 200)
+  // A third of a box round it at least: the dark cabin may sit over road in shade.
+  EXPECT_GT(Changed(frame, noPlayer, car.x - 20, car.y - 20, car.x + 20, car.y + 20), 1600 / 3)
       << "car at " << car.x << "," << car.y;
 
   // The opponents ahead are on screen too.

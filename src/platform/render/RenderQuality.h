@@ -1,0 +1,59 @@
+#pragma once
+// What each of the engine's quality levels (0 Low .. 3 Ultra) turns on in the picture. The
+// settings page's status labels promise exactly these: anti-aliasing, sun shadows, tyre smoke
+// and sparks, anisotropic filtering and sky reflections on car paint.
+namespace brim {
+
+struct RenderQuality {
+  int level = 0;
+  int msaaSamples = 0;        // 0 = no multisampled target
+  int shadowMapSize = 0;      // 0 = no shadows
+  int shadowSoftness = 0;     // 0 hard edges, 1 filtered (soft), 2 filtered and widened
+  float shadowDistance = 0;   // metres around the camera's focus that cast and take shadows
+  bool particles = false;     // tyre smoke and contact sparks
+  int particleBudget = 4;     // most particles alive at once
+  float anisotropy = 1.0f;    // 1 = plain trilinear filtering
+  bool reflections = false;   // sky reflected on car paint
+  bool scenery = false;       // generated roadside scenery
+
+  // Levels outside 0..3 are clamped, so a bad stored value still gives a working picture.
+  static RenderQuality ForLevel(int level) {
+    RenderQuality q;
+    q.level = level < 0 ? 0 : level > 3 ? 3 : level;
+    switch (q.level) {
+      case 0: break;
+      case 1:
+        q.particleBudget = 64;
+        q.shadowMapSize = 1024;
+        q.shadowDistance = 40.0f;
+        q.anisotropy = 4.0f;
+        q.scenery = true;
+        break;
+      case 2:
+        q.msaaSamples = 2;
+        q.shadowMapSize = 2048;
+        q.shadowSoftness = 1;
+        q.shadowDistance = 70.0f;
+        q.particles = true;
+        q.particleBudget = 256;
+        q.anisotropy = 8.0f;
+        q.reflections = true;
+        q.scenery = true;
+        break;
+      default:
+        q.msaaSamples = 4;
+        q.shadowMapSize = 4096;
+        q.shadowSoftness = 2;
+        q.shadowDistance = 120.0f;
+        q.particles = true;
+        q.particleBudget = 1024;
+        q.anisotropy = 16.0f;
+        q.reflections = true;
+        q.scenery = true;
+        break;
+    }
+    return q;
+  }
+};
+
+}  // namespace brim
