@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "garage/CarCatalogue.h"
 #include "garage/CarData.h"
 #include "garage/CarDataManager.h"
+#include "menu/SettingsOptions.h"
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -76,6 +78,14 @@ int GameApp::Init(Frontend* frontend) {
   if (!opts_.contentDir.empty()) e.SetContentDir(opts_.contentDir);
   if (!opts_.platform.empty()) e.device().platform = opts_.platform;
   if (opts_.memoryMb > 0) e.device().systemMemoryMB = opts_.memoryMb;
+  {
+    // The picture starts at the stored quality, as the menu would apply it, so a race opened
+    // straight from the command line looks as the player set it. --quality is a choice made
+    // ahead, stored as if picked on the settings page.
+    const int maximum = settings::MaxAllowedQuality(e);
+    if (opts_.quality >= 0) e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, opts_.quality);
+    e.quality().SetQualityLevel(std::min(settings::StoredQuality(e.prefs(), maximum), maximum));
+  }
   RegisterGameComponents();
   RegisterGameScenes(e);
   if (int rc = InstallServices(e, dataDir)) return rc;

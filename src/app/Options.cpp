@@ -25,6 +25,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--platform", o.platform, "Pretend to be this platform (Android, IPhonePlayer, Linux)");
   app.add_option("--memory-mb", o.memoryMb, "Pretend the device has this much memory")
       ->check(CLI::Range(64, 1 << 20));
+  app.add_option("--quality", o.quality, "Graphics quality (0 Low .. 3 Ultra), stored as if chosen in the settings")
+      ->check(CLI::Range(0, 3));
   app.add_option("--script", o.script, "Play an automation script")->check(CLI::ExistingFile);
   app.add_flag("--check-content", o.checkContent, "Validate every shipped content file and exit");
   app.add_option("--race", o.race, "Open race N of chapter 1 directly")->check(CLI::Range(0, 999));

@@ -16,6 +16,7 @@ struct Options {
   std::string logFile;
   std::string platform;
   int memoryMb = -1;
+  int quality = -1;  // stored as the graphics quality before start; -1 = keep the stored one
   std::string script;
   bool checkContent = false;
   int race = -1;
