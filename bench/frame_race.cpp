@@ -1,10 +1,11 @@
 // The race on screen, as a player sees it: race 3 (six cars) at 1280x720 on whatever GL the
 // machine has (Mesa llvmpipe under SDL's offscreen driver on CI).
-//  - BM_RaceFrame: 1,000 frames after the countdown with the autopilot driving the player's car;
-//    argument 0 with the on-screen touch controls drawn, 1 with them hidden as on a desktop
-//    driven by keys (control scheme 4).
+//  - BM_RaceFrame: 1,000 frames after the countdown with the autopilot driving the player's car,
+//    at graphics quality 0 Low .. 3 Ultra (first argument); second argument 0 with the on-screen
+//    touch controls drawn, 1 with them hidden as on a desktop driven by keys (control scheme 4).
 //    A frame is the engine step (physics, AI, HUD logic) plus drawing the world and the UI,
-//    finished with glFinish so the rasteriser's work is counted. Reports median_ms, p99_ms, and
+//    finished with glFinish so the rasteriser's work is counted. Reports median_ms, p99_ms, the
+//    CPU time of all threads per frame (cpu_ms: llvmpipe's rasteriser threads included), and
 //    the medians of its parts: step_ms, world_ms (3D, mini map included) and hud_ms (canvases
 //    and the swap); and the process's peak memory (peak_rss_mb).
 //  - BM_StartToFirstFrame: the brimvolt executable started on race 3; what it logs as the time
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -88,7 +90,10 @@ void BM_RaceFrame(benchmark::State& state) {
     e.prefs().SetInt(PrefKeys::PrefLevel, kRace);
     // A player past the first race's lesson (race 3 cannot be reached before it).
     e.prefs().SetInt(PrefKeys::PrefTutorial, 1);
-    const bool touchHidden = state.range(0) == 1;
+    const int quality = static_cast<int>(state.range(0));
+    const bool touchHidden = state.range(1) == 1;
+    e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);
+    e.quality().SetQualityLevel(quality);
     e.prefs().SetInt(PrefKeys::PrefSettingsControllerType, touchHidden ? 4 : 0);
     e.screen().width = kWidth;
     e.screen().height = kHeight;
@@ -130,6 +135,8 @@ void BM_RaceFrame(benchmark::State& state) {
       draw();
     }
     std::vector<double> frame, step, world, hud;
+    timespec c0{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     for (auto _ : state) {
       const auto t0 = std::chrono::steady_clock::now();
       run.BeforeFrame(e);
@@ -150,6 +157,9 @@ void BM_RaceFrame(benchmark::State& state) {
       world.push_back(Ms(t2 - t1));
       hud.push_back(Ms(t3 - t2));
     }
+    timespec c1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    state.counters["cpu_ms"] = ((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6) / static_cast<double>(frame.size());
     state.counters["median_ms"] = Percentile(frame, 0.5);
     state.counters["p99_ms"] = Percentile(frame, 0.99);
     state.counters["step_ms"] = Percentile(step, 0.5);
@@ -158,13 +168,18 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["draws"] = scene->stats().draws;
     state.counters["batches"] = scene->stats().batches;
     state.counters["peak_rss_mb"] = PeakRssMB();
-    state.SetLabel(std::string(window->glRenderer()) + (touchHidden ? ", touch controls hidden" : ""));
+    static const char* kLevels[] = {"Low", "Medium", "High", "Ultra"};
+    state.SetLabel(std::string(kLevels[quality]) + ", " + window->glRenderer() +
+                   (touchHidden ? ", touch controls hidden" : ""));
     e.Shutdown();
   }
   ui.reset();
   scene.reset();
 }
-BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"quality", "touch_hidden"})
+    ->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 struct ChildRun {
   int exitCode = -1;
