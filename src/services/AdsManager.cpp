@@ -7,7 +7,7 @@
 
 namespace brim {
 
-AdsManager* AdsManager::Instance = nullptr;
+ClassInstance<AdsManager> AdsManager::Instance;
 
 void AdsManager::Describe(Fields& f) {
   f.Field("androidGameId", androidGameId);

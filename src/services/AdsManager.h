@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/ClassInstance.h"
 #include "platform/engine/Component.h"
 #include "platform/services/AdService.h"
 
@@ -17,7 +18,7 @@ class AdsManager : public Component,
   BRIM_COMPONENT(AdsManager)
 
  public:
-  static AdsManager* Instance;
+  static ClassInstance<AdsManager> Instance;  // owned by the engine; see ClassInstance.h
 
   std::string androidGameId = "YOUR_ANDROID_GAME_ID";
   std::string iosGameId = "YOUR_IOS_GAME_ID";

@@ -128,6 +128,22 @@ TEST_F(AdsTest, OneInstanceForTheRun) {
   EXPECT_EQ(AdsManager::Instance, first);
 }
 
+// Two engines in one process (tests) each keep their own: the second is not taken for a
+// duplicate of the first and destroyed.
+TEST(AdsOwnership, EachEngineKeepsItsOwnAdsManager) {
+  StoreFixture a;
+  AdsManager* inA = a.Create("AdsManager")->AddComponent<AdsManager>();
+  StoreFixture b;
+  Ref<GameObject> inB(b.Create("AdsManager"));
+  AdsManager* adsB = inB->AddComponent<AdsManager>();
+  a.Frames(1);
+  b.Frames(1);
+  ASSERT_TRUE(inB);
+  EXPECT_EQ(static_cast<AdsManager*>(AdsManager::Instance), adsB);  // b is the engine made last
+  Engine::Scope inEngineA(a.engine());
+  EXPECT_EQ(static_cast<AdsManager*>(AdsManager::Instance), inA);
+}
+
 TEST_F(AdsTest, PlatformChoosesIdsAndUnits) {
   struct Case {
     const char* platform;
