@@ -54,7 +54,8 @@ void CarEffects::Update(float dt, ParticleSystem& particles) {
       w.smokeDue = 0.0f;
       continue;
     }
-    w.smokeDue += kPuffsPerSecond * dt;
+    // Wheelspin off the line smokes lighter than a slide.
+    w.smokeDue += (sliding || lockedRear ? 1.0f : 0.4f) * kPuffsPerSecond * dt;
     for (; w.smokeDue >= 1.0f; w.smokeDue -= 1.0f)
       for (float side : {-0.5f, 0.5f}) {
         const glm::vec3 local{side * car->trackWidth, 0.1f, -0.5f * car->wheelBase};

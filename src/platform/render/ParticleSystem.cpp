@@ -38,7 +38,7 @@ void ParticleSystem::EmitSmoke(glm::vec3 position, glm::vec3 carVelocity) {
   // Smoke is left behind: it keeps a little of the car's motion and rises slowly.
   p.velocity = carVelocity * 0.15f + glm::vec3(Random() - 0.5f, 0.6f + 0.5f * Random(), Random() - 0.5f);
   const float grey = 0.78f + 0.12f * Random();
-  p.colour = {grey, grey, grey, 0.55f};
+  p.colour = {grey, grey, grey, 0.45f};
   p.size = 0.6f + 0.3f * Random();
   p.growth = 1.6f;
   p.life = 1.1f + 0.6f * Random();
@@ -55,7 +55,7 @@ void ParticleSystem::EmitSparks(glm::vec3 position, glm::vec3 normal, int count)
     const glm::vec3 scatter = glm::vec3(Random() - 0.5f, Random() * 0.8f, Random() - 0.5f) * 2.0f;
     p.velocity = (n + scatter) * (4.0f + 5.0f * Random());
     p.colour = {1.0f, 0.72f + 0.2f * Random(), 0.25f, 0.95f};
-    p.size = 0.07f + 0.05f * Random();
+    p.size = 0.12f + 0.08f * Random();
     p.life = 0.25f + 0.3f * Random();
     p.gravity = 1.0f;
     p.glowing = true;

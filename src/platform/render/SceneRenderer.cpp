@@ -490,19 +490,35 @@ void SceneRenderer::DrawParticles(const FrameParams& p) {
     q.SetColour(glm::vec4(1.0f));
     std::string error;
     quad_ = Mesh::Create(q, &error);
-    if (!quad_) {
+    // A round puff: white, its opacity falling off smoothly from the middle to the rim.
+    constexpr int kPuff = 32;
+    Image puff(kPuff, kPuff, {255, 255, 255, 0});
+    for (int y = 0; y < kPuff; ++y)
+      for (int x = 0; x < kPuff; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f) / kPuff * 2.0f - 1.0f;
+        const float dy = (static_cast<float>(y) + 0.5f) / kPuff * 2.0f - 1.0f;
+        const float edge = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+        puff.Set(x, y, {255, 255, 255, static_cast<std::uint8_t>(edge * edge * 255.0f + 0.5f)});
+      }
+    if (quad_) puff_ = Texture::FromImage(puff, TextureOptions{}, &error);
+    if (!quad_ || !puff_) {
       WarnOnce("Particles cannot be drawn: " + error);
+      quad_.reset();
       return;
     }
   }
   const glm::mat3 facing = glm::mat3(glm::inverse(p.view));
+  // Smoke takes the scene's light evenly, whichever way its quad faces; sparks glow.
+  const glm::vec3 smokeLight = glm::min(ambient_ + lightColour_ * 0.6f, glm::vec3(1.0f));
   for (const Particle& pt : particles_.particles()) {
     const float fade = 1.0f - pt.age / pt.life;
     glm::mat4 model(facing * pt.size);
     model[3] = glm::vec4(pt.position, 1.0f);
     MeshMaterial m;
-    m.colour = glm::vec4(glm::vec3(pt.colour), pt.colour.a * fade);
-    m.unlit = pt.glowing;
+    const glm::vec3 rgb = pt.glowing ? glm::vec3(pt.colour) : glm::vec3(pt.colour) * smokeLight;
+    m.colour = glm::vec4(rgb, pt.colour.a * fade);
+    m.unlit = true;
+    m.texture = puff_.get();
     renderer_->Draw(*quad_, model, m);
   }
 }

@@ -148,6 +148,7 @@ class SceneRenderer {
   CarEffects effects_;
   long effectsFrame_ = -1;  // the engine frame the particles last moved for
   std::unique_ptr<Mesh> quad_;
+  std::unique_ptr<Texture> puff_;
 };
 
 }  // namespace brim
