@@ -319,7 +319,11 @@ void UIEventSystem::Focus(Selectable* s) {
       bool inside = false;
       for (GameObject* x = s->gameObject(); x && !inside; x = x->parent()) inside = x == sr->content->gameObject();
       if (inside) {
-        sr->Reveal(RectTransform::FrameOf(s->gameObject()).Bounds());
+        // With room for the focus ring drawn around it (about 18 canvas units outside).
+        constexpr float kRingReach = 20.0f;
+        Rect b = RectTransform::FrameOf(s->gameObject()).Bounds();
+        b = {b.x - kRingReach, b.y - kRingReach, b.w + 2 * kRingReach, b.h + 2 * kRingReach};
+        sr->Reveal(b);
         break;
       }
     }

@@ -379,8 +379,9 @@ TEST_F(Focus, WheelScrollsTheViewUnderThePointerAndFocusRevealsItems) {
   cars[1]->Select();
   Press(Key::Right);
   EXPECT_EQ(Focused(), "Car2");
-  // Car2 spans 400..600 of the content: scrolled just enough to end at the view's edge.
-  EXPECT_NEAR(contentX(), 100 - 200, 1e-3f);
+  // Car2 spans 400..600 of the content: scrolled just enough that it and its focus ring
+  // (20 units round it) end at the view's edge.
+  EXPECT_NEAR(contentX(), 100 - 220, 1e-3f);
   Press(Key::Left);
   Press(Key::Left);
   EXPECT_EQ(Focused(), "Car0");
