@@ -38,6 +38,7 @@ void DailyRewards::Describe(Fields& f) {
   f.Field("rewardTodayMarks", rewardTodayMarks);
   f.Field("rewardTodayTexts", rewardTodayTexts);
   f.Field("rewardLockedMarks", rewardLockedMarks);
+  f.Field("dueMarks", dueMarks);
   f.Field("rewardsCredit", rewardsCredit);
   f.Field("rewardsToken", rewardsToken);
   f.Field("giftBox", giftBox);
@@ -127,7 +128,7 @@ void DailyRewards::OnLoaded(WebTime t) {
     currentDay = 0;
     nextClaimTime = t;
   }
-  due_ = t >= nextClaimTime;
+  SetDue(t >= nextClaimTime);
   if (claimButton) claimButton->SetInteractable(due_);
   RefreshPanels();
   StartCoroutine(TimerLoop());
@@ -168,10 +169,16 @@ void DailyRewards::ShowTime(WebTime t) {
     if (claimButton) claimButton->SetInteractable(true);
     if (!isPlaying) PlayGiftBox();
     if (!due_) {
-      due_ = true;
+      SetDue(true);
       RefreshPanels();
     }
   }
+}
+
+void DailyRewards::SetDue(bool due) {
+  due_ = due;
+  for (auto& mark : dueMarks)
+    if (mark) mark->SetActive(due);
 }
 
 void DailyRewards::ClaimReward() {
@@ -199,7 +206,7 @@ void DailyRewards::OnClaimTime(WebTime t) {
   p.SetInt(CURRENT_DAY_KEY, currentDay);
   p.Save();
   nextClaimTime = t + std::chrono::hours(24);
-  due_ = false;
+  SetDue(false);
   if (claimButton) claimButton->SetInteractable(false);
   if (currentDay >= n) {
     p.SetInt(CURRENT_DAY_KEY, 0);
@@ -217,7 +224,8 @@ T* Entry(const std::vector<Ref<T>>& list, size_t i) {
   return i < list.size() ? list[i].get() : nullptr;
 }
 
-// The amount with its row: a day that pays none of this currency does not show the row.
+// The amount and its row (the label's parent, with the currency's emblem): a day that pays
+// none of this currency does not show the row.
 void ShowAmount(Text* text, int amount) {
   if (!text) return;
   GameObject* row = text->transform().parent() ? text->transform().parent()->gameObject() : nullptr;

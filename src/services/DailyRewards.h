@@ -60,6 +60,8 @@ class DailyRewards : public Component {
   std::vector<Ref<GameObject>> rewardTodayMarks;
   std::vector<Ref<Text>> rewardTodayTexts;
   std::vector<Ref<GameObject>> rewardLockedMarks;
+  // Shown while a reward waits to be claimed (the "!" on the menu's gift button).
+  std::vector<Ref<GameObject>> dueMarks;
   std::vector<int> rewardsCredit = DefaultRewards();
   std::vector<int> rewardsToken = DefaultRewards();
   int currentDay = 0;
@@ -91,6 +93,7 @@ class DailyRewards : public Component {
   void ShowTime(WebTime t);
   void OnClaimTime(WebTime t);
   void Remember(WebTime t);
+  void SetDue(bool due);
   WebTime Estimated() const;
   double RealNow() const;
   void BuildGiftSequence();

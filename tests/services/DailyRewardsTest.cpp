@@ -66,6 +66,7 @@ class RewardsWorld : public StoreFixture {
       daily->rewardTodayTexts.push_back(Create("Label", today)->AddComponent<Text>());
       daily->rewardLockedMarks.push_back(Create("Locked", panel));
     }
+    daily->dueMarks.push_back(Create("Due", root));
     for (int d = 1; d <= days; ++d) daily->rewardSprites.push_back("day" + std::to_string(d));
     daily->rewardsCredit.resize(days);
     daily->rewardsToken.resize(days);
@@ -231,6 +232,7 @@ TEST(DailyRewardsTest, PanelsTellEachDayAndItsState) {
   EXPECT_EQ(marks(w.daily->rewardTodayMarks), std::vector<int>{2});
   EXPECT_EQ(marks(w.daily->rewardLockedMarks), (std::vector<int>{3, 4, 5, 6}));
   EXPECT_EQ(w.daily->rewardTodayTexts[2]->text(), "NEXT");  // the countdown runs
+  EXPECT_FALSE(w.daily->dueMarks[0]->activeSelf());
 
   w.SetClock(kT0 + 24h);
   w.Claim();
@@ -248,6 +250,9 @@ TEST(DailyRewardsTest, TheDueDayIsMarkedToday) {
   w.Frames(2);
   EXPECT_TRUE(w.daily->rewardTodayMarks[4]->activeSelf());
   EXPECT_EQ(w.daily->rewardTodayTexts[4]->text(), "TODAY");
+  EXPECT_TRUE(w.daily->dueMarks[0]->activeSelf());
+  w.Claim();
+  EXPECT_FALSE(w.daily->dueMarks[0]->activeSelf());
 }
 
 TEST(DailyRewardsTest, OfflineKeepsTheCalendarHidden) {
