@@ -69,6 +69,7 @@ void LevelBuilder::Opponent::Describe(Fields& f) {
   f.Field("topSpeed", topSpeed);
   f.Field("lane", lane);
   f.Field("row", row);
+  f.Field("cornerGrip", cornerGrip);
 }
 
 const std::vector<EnumName>& LevelBuilder::FinishKindNames() {
@@ -268,6 +269,15 @@ GameObject* LevelBuilder::MakeOpponent(const Opponent& spec, GameObject* parent,
   ai->SetEnabled(true);
   ai->maxSpeed = spec.topSpeed;
   ai->speedLimit = true;
+  // The authored speed is the driver's pace: the difficulty's change of the maximum speed
+  // then reaches its corners too.
+  ai->paceSpeed = spec.topSpeed;
+  if (spec.cornerGrip > 0.0f && spec.cornerGrip <= 1.0f) {
+    ai->cornerGrip = spec.cornerGrip;
+  } else {
+    Log::Error("[LevelBuilder] {}: opponent {} ('{}') has cornerGrip {}, outside (0, 1]; it drives with {}",
+               gameObject()->name, index, spec.name, spec.cornerGrip, ai->cornerGrip);
+  }
   if (track_) ai->racingLine = track_->GetComponent<RacingLine>();
   const float half = geom_->width() * 0.5f - 2.5f;
   ai->laneOffset = std::clamp(spec.lane * laneWidth * 0.5f, -half, half);

@@ -46,6 +46,7 @@ class LevelBuilder : public Component {
     float topSpeed = 150.0f;  // km/h before the difficulty adjustment
     float lane = 0.0f;        // grid column in lanes right of the centre line (negative: left)
     int row = 0;              // grid row, 0 = front
+    float cornerGrip = 0.72f; // share of the tyres' grip this driver corners with at topSpeed
     void Describe(Fields& f);
   };
 

@@ -151,6 +151,9 @@ TEST_F(LevelBuilderTest, GridHoldsThePlayerSpawnAndTheOpponentsAsAIs) {
     EXPECT_TRUE(ai->enabled());
     EXPECT_TRUE(ai->speedLimit);
     EXPECT_FLOAT_EQ(ai->maxSpeed, b->opponents[i].topSpeed);
+    // The authored speed is the driver's pace, so the difficulty reaches its corners too.
+    EXPECT_FLOAT_EQ(ai->paceSpeed, b->opponents[i].topSpeed);
+    EXPECT_FLOAT_EQ(ai->cornerGrip, b->opponents[i].cornerGrip);
     EXPECT_EQ(vp->carType, VehiclePosition::CarType::AI);
     EXPECT_FALSE(car->GetComponent<LapSystem>());
     // Waiting on the grid for the race to release it.

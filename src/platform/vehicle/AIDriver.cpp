@@ -29,6 +29,7 @@ void AIDriver::Describe(Fields& f) {
   f.Field("stopLap", stopLap);
   f.Field("laneOffset", laneOffset);
   f.Field("cornerGrip", cornerGrip);
+  f.Field("paceSpeed", paceSpeed);
   f.Field("brakeDecel", brakeDecel);
   f.Field("lookAheadMin", lookAheadMin);
   f.Field("lookAheadTime", lookAheadTime);
@@ -36,6 +37,16 @@ void AIDriver::Describe(Fields& f) {
 }
 
 CarController* AIDriver::car() const { return car_.get(); }
+
+float AIDriver::CornerShare() const {
+  if (!speedLimit || paceSpeed <= 0.0f) return cornerGrip;
+  const float r = std::max(maxSpeed, 0.0f) / paceSpeed;
+  const float share = cornerGrip * r * r;
+  // Never past the tyres' usable limit, never so timid the car crawls; an authored share
+  // outside that band stays where it was put at the pace speed.
+  if (r >= 1.0f) return std::min(share, std::max(cornerGrip, kMaxCornerShare));
+  return std::max(share, std::min(cornerGrip, kMinCornerShare));
+}
 
 void AIDriver::Awake() { car_ = Ref<CarController>(gameObject()->GetComponent<CarController>()); }
 
@@ -166,7 +177,7 @@ void AIDriver::Decide(float dt) {
   RacingLine* line = Line();
   if (speedLimit) c->maxSpeed = maxSpeed;
   const float vMax = std::max(c->maxSpeed, 1.0f) / kKmh;
-  const float grip = c->grip * kGravity * cornerGrip;
+  const float grip = c->grip * kGravity * CornerShare();
   if (grip != profileGrip_ || vMax != profileCap_ || brakeDecel != profileBrake_ || profileGeom_ != line->geometry()) {
     profile_ = line->SpeedProfile(grip, brakeDecel, vMax);
     profileGrip_ = grip;

@@ -6,6 +6,12 @@
 // the car is put back on the line, past whatever blocks the road. A car done racing pulls
 // over to the road side.
 //
+// Pace: with the speed limit on and `paceSpeed` set, the maximum speed sets the driver's pace
+// on the whole lap, not only on the straights: at `paceSpeed` it corners at `cornerGrip` of
+// the tyres' limit, and the share follows the square of maxSpeed / paceSpeed (so corner
+// speeds scale with the maximum speed) between kMinCornerShare and kMaxCornerShare. A driver
+// told to go slower takes the corners slower too; one told to go faster runs nearer the limit.
+//
 // Its own lap counter counts crossings of the line's start (s = 0) going forward; a car that
 // starts just behind the line completes lap 1 one full lap after crossing it first.
 #include <vector>
@@ -28,7 +34,8 @@ class AIDriver : public Component {
   bool stopAfterLap = false;
   int stopLap = 3;
   float laneOffset = 0.0f;      // preferred metres right of the line
-  float cornerGrip = 0.72f;     // share of the tyres' grip used for cornering
+  float cornerGrip = 0.72f;     // share of the tyres' grip used for cornering (at paceSpeed)
+  float paceSpeed = 0.0f;       // km/h; 0: the maximum speed only caps the speed
   float brakeDecel = 6.0f;      // m/s² planned for braking ahead of corners
   float lookAheadMin = 7.0f;    // metres
   float lookAheadTime = 0.55f;  // seconds of travel added to the look-ahead
@@ -44,6 +51,10 @@ class AIDriver : public Component {
   bool stoppedAfterLap() const { return finished_; }
   int recoveries() const { return recoveries_; }
   float targetSpeed() const { return targetKmh_; }  // km/h, latest decision
+  // Share of the tyres' grip the driver plans its corners with, after the pace rule.
+  float CornerShare() const;
+  static constexpr float kMinCornerShare = 0.3f;
+  static constexpr float kMaxCornerShare = 0.9f;
   CarController* car() const;
   // Puts the car back on the line at its present position along it, stopped.
   void Recover();

@@ -130,6 +130,63 @@ TEST_F(OvalFixture, SpeedLimitMakesMaxSpeedTheCarsTopSpeed) {
   EXPECT_FLOAT_EQ(ai->car()->maxSpeed, 90.0f);
 }
 
+// The pace rule: the share of grip a paced driver corners with follows (max / pace)², inside
+// the band the tyres allow; without the speed limit or a pace the authored share stands.
+TEST(AIDriverPace, CornerShareFollowsTheMaximumSpeed) {
+  struct Case {
+    bool speedLimit;
+    float pace, max, cornerGrip, share;
+  };
+  const Case cases[] = {
+      {false, 150.0f, 105.0f, 0.72f, 0.72f},  // no speed limit: max is not a pace
+      {true, 0.0f, 105.0f, 0.72f, 0.72f},     // no pace: max only caps
+      {true, 150.0f, 150.0f, 0.72f, 0.72f},   // at its pace
+      {true, 150.0f, 105.0f, 0.72f, 0.72f * 0.49f},
+      {true, 150.0f, 165.0f, 0.72f, 0.72f * 1.21f},
+      {true, 150.0f, 210.0f, 0.72f, AIDriver::kMaxCornerShare},  // 1.41 of the limit: held at the band's top
+      {true, 150.0f, 30.0f, 0.72f, AIDriver::kMinCornerShare},   // never a crawl
+      {true, 150.0f, 180.0f, 0.95f, 0.95f},   // authored above the band stays as authored
+      {true, 150.0f, 0.0f, 0.72f, AIDriver::kMinCornerShare},
+  };
+  Engine e;
+  AIDriver* ai = e.CreateObject("AI")->AddComponent<AIDriver>();
+  for (const Case& c : cases) {
+    ai->speedLimit = c.speedLimit;
+    ai->paceSpeed = c.pace;
+    ai->maxSpeed = c.max;
+    ai->cornerGrip = c.cornerGrip;
+    EXPECT_NEAR(ai->CornerShare(), c.share, 1e-5f) << "pace " << c.pace << ", max " << c.max;
+  }
+}
+
+// On the road: a paced driver told 0.7 or 1.4 times its pace takes the oval's bends slower or
+// faster, not only the straights.
+TEST_F(OvalFixture, PacedDriverTakesTheBendsAtItsMaximumSpeed) {
+  auto bendSpeed = [&](float maxKmh) {
+    Engine& eng = e;
+    AIDriver* ai = MakeAI("AI " + std::to_string(static_cast<int>(maxKmh)), line->length() - 12.0f, 0.0f, 300.0f);
+    ai->speedLimit = true;
+    ai->paceSpeed = 170.0f;
+    ai->maxSpeed = maxKmh;
+    // Lap 1 to get going; the slowest point of lap 2 is its bend speed.
+    float slowest = 1e9f;
+    int frames = 0;
+    while (ai->lapsCompleted() < 2 && frames < 30 * 300) {
+      eng.Step(kFrame);
+      ++frames;
+      if (ai->lapsCompleted() == 1) slowest = std::min(slowest, ai->car()->currentSpeed());
+    }
+    EXPECT_EQ(ai->lapsCompleted(), 2) << maxKmh;
+    EXPECT_EQ(ai->recoveries(), 0) << maxKmh;
+    ai->gameObject()->SetActive(false);
+    return slowest;
+  };
+  const float easy = bendSpeed(119.0f), medium = bendSpeed(170.0f), hard = bendSpeed(238.0f);
+  EXPECT_LT(easy, medium * 0.8f) << easy << " " << medium;
+  EXPECT_GT(hard, medium * 1.05f) << hard << " " << medium;
+  EXPECT_LT(easy, 119.0f) << "the bend, not the cap, sets it";
+}
+
 TEST_F(OvalFixture, FrozenCarDoesNotMoveAndIsNotRecovered) {
   AIDriver* ai = MakeAI("AI", 10.0f, 0.0f);
   ai->car()->StopEngine();
