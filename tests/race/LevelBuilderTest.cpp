@@ -272,6 +272,26 @@ TEST_F(LevelBuilderTest, OpponentWithoutCarTemplateIsSkipped) {
   EXPECT_EQ(m->aiCars[0]->name, "Ace + Comet");
 }
 
+// A corner share the tyres cannot give is a content error: logged, and the driver keeps its own.
+TEST_F(LevelBuilderTest, OpponentCornerGripOutsideTheTyresLimitIsReported) {
+  json car = {{"prefab", "prefabs/cars/IronMule.json"}};
+  json level = {{"name", "Level"},
+                {"components",
+                 {{{"type", "LevelBuilder"},
+                   {"track", "tracks/test_oval.json"},
+                   {"opponents",
+                    {{{"name", "Ace + Comet"}, {"car", car}, {"cornerGrip", 1.7}},
+                     {{"name", "Bo + Comet"}, {"car", car}, {"cornerGrip", 0.6}, {"row", 1}}}}},
+                  {{"type", "LevelModel"}, {"leveltype", "Circuit"}}}}};
+  GameObject* o = FromJson(level);
+  ASSERT_TRUE(o);
+  EXPECT_TRUE(w.log().Contains(LogLevel::Error, "'Ace + Comet') has cornerGrip 1.7"));
+  auto* m = o->GetComponent<LevelModel>();
+  ASSERT_EQ(m->aiCars.size(), 2u);
+  EXPECT_FLOAT_EQ(m->aiCars[0]->GetComponent<AIDriver>()->cornerGrip, 0.72f);  // its default
+  EXPECT_FLOAT_EQ(m->aiCars[1]->GetComponent<AIDriver>()->cornerGrip, 0.6f);
+}
+
 // Track files that cannot become a road, each in a content folder of its own.
 class BrokenTrackTest : public LevelBuilderTest {
  protected:
