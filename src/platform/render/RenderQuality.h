@@ -1,7 +1,8 @@
 #pragma once
 // What each of the engine's quality levels (0 Low .. 3 Ultra) turns on in the picture. The
 // settings page's status labels promise exactly these: anti-aliasing, sun shadows, tyre smoke
-// and sparks, anisotropic filtering and sky reflections on car paint.
+// and sparks, anisotropic filtering and sky reflections on car paint. Texture detail and the
+// generated roadside scenery come with the levels too.
 namespace brim {
 
 struct RenderQuality {
@@ -13,6 +14,7 @@ struct RenderQuality {
   bool particles = false;     // tyre smoke and contact sparks
   int particleBudget = 4;     // most particles alive at once
   float anisotropy = 1.0f;    // 1 = plain trilinear filtering
+  int mipLevelsDropped = 2;   // finest texture levels left unused (softer, cheaper textures)
   bool reflections = false;   // sky reflected on car paint
   bool scenery = false;       // generated roadside scenery
 
@@ -24,6 +26,7 @@ struct RenderQuality {
       case 0: break;
       case 1:
         q.particleBudget = 64;
+        q.mipLevelsDropped = 1;
         q.shadowMapSize = 1024;
         q.shadowDistance = 40.0f;
         q.anisotropy = 4.0f;
@@ -36,6 +39,7 @@ struct RenderQuality {
         q.shadowDistance = 70.0f;
         q.particles = true;
         q.particleBudget = 256;
+        q.mipLevelsDropped = 0;
         q.anisotropy = 8.0f;
         q.reflections = true;
         q.scenery = true;
@@ -47,6 +51,7 @@ struct RenderQuality {
         q.shadowDistance = 120.0f;
         q.particles = true;
         q.particleBudget = 1024;
+        q.mipLevelsDropped = 0;
         q.anisotropy = 16.0f;
         q.reflections = true;
         q.scenery = true;

@@ -173,7 +173,10 @@ void SceneRenderer::ApplyQuality(const RenderQuality& q) {
   appliedLevel_ = q.level;
   std::string error;
   if (!renderer_->SetShadowMap(q.shadowMapSize, q.shadowSoftness, &error)) WarnOnce("No sun shadows: " + error);
-  for (auto& [name, tex] : textures_) tex->SetAnisotropy(q.anisotropy);
+  for (auto& [name, tex] : textures_) {
+    tex->SetAnisotropy(q.anisotropy);
+    tex->DropMipLevels(q.mipLevelsDropped);
+  }
   if (q.msaaSamples < 2) msaa_.reset();
   particles_.SetCapacity(static_cast<size_t>(std::max(q.particleBudget, 0)));
   if (!q.particles) {
@@ -270,6 +273,7 @@ const Texture* SceneRenderer::FindTexture(std::string_view name) {
     return nullptr;
   }
   tex->SetAnisotropy(quality_.anisotropy);
+  tex->DropMipLevels(quality_.mipLevelsDropped);
   return textures_.emplace(std::string(name), std::move(tex)).first->second.get();
 }
 

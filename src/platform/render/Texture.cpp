@@ -76,6 +76,14 @@ void Texture::SetAnisotropy(float amount) {
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(amount, 1.0f, most));
 }
 
+void Texture::DropMipLevels(int levels) {
+  if (!options_.mipmaps) return;
+  int smallest = 0;
+  for (int side = std::max(width_, height_); side > 1; side /= 2) ++smallest;
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::clamp(levels, 0, smallest));
+}
+
 Texture::~Texture() {
   if (id_) glDeleteTextures(1, &id_);
 }

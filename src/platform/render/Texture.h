@@ -35,6 +35,9 @@ class Texture {
 
   // Anisotropic filtering of a mipmapped texture (1 = off), capped at MaxAnisotropy().
   void SetAnisotropy(float amount);
+  // Leaves the finest `levels` mipmap levels of a mipmapped texture unused (a cheaper, softer
+  // picture), never past its smallest level.
+  void DropMipLevels(int levels);
   // What the driver offers through GL_EXT_texture_filter_anisotropic; 1 without it.
   static float MaxAnisotropy();
 
