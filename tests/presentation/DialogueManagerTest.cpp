@@ -15,6 +15,7 @@
 #include "platform/engine/SceneFile.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/CancelHandler.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
@@ -337,6 +338,28 @@ TEST_F(DialogueTest, MissingPortraitOrLabelIsReportedAtStartAndSkipped) {
   Tap(w);
   w.Frames(1);
   EXPECT_FALSE(PanelShown());
+}
+
+// Each speaker's line wraps inside the dialogue box on a wide, a 16:9 and a 4:3 screen.
+TEST_F(DialogueTest, LinesStayInsideTheBoxOnEveryScreenShape) {
+  Build();
+  w.Frames(1);
+  GameObject* box = nullptr;
+  for (GameObject* c : dm->dialoguePanel->children())
+    if (c->name == "Box") box = c;
+  ASSERT_NE(box, nullptr);
+  for (glm::ivec2 screen : {glm::ivec2{2400, 1080}, glm::ivec2{1920, 1080}, glm::ivec2{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    w.engine().screen().width = screen.x;
+    w.engine().screen().height = screen.y;
+    const Rect inside = RectTransform::FrameOf(box).Bounds();
+    for (const std::string& name : DialogueManager::SpeakerNames()) {
+      const Rect line = RectTransform::FrameOf(dm->characterImages.at(name).label->gameObject()).Bounds();
+      EXPECT_GE(line.x, inside.x) << name;
+      EXPECT_LE(line.x + line.w, inside.x + inside.w) << name;
+      EXPECT_GE(line.w, 0.5f * inside.w) << name << ": room for the words";
+    }
+  }
 }
 
 // The race scene: race 0 is the tutorial and plays no exchange; race 1 opens with its own.
