@@ -290,7 +290,8 @@ void Renderer3D::Begin(const FrameParams& params, unsigned framebuffer, int widt
     const glm::vec3 forward = -glm::normalize(glm::vec3(camera[2]));
     const float radius = params.shadowDistance * 0.5f;
     shadowRadius_ = radius;
-    const glm::vec3 focus = eye + forward * radius;
+    // Centred a little ahead, so the ground at the bottom of the picture stays well inside.
+    const glm::vec3 focus = eye + forward * (radius * 0.5f);
     glm::vec3 toSun = -params.lightDirection;
     toSun = glm::length(toSun) > 0 ? glm::normalize(toSun) : glm::vec3(0, 1, 0);
     const glm::vec3 up = std::abs(toSun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -324,13 +325,20 @@ void Renderer3D::Draw(const Mesh& mesh, const glm::mat4& model, const MeshMateri
   const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                 glm::length(glm::vec3(model[2]))});
   const float radius = mesh.boundsRadius() * scale;
+  bool inView = true;
   for (const glm::vec4& p : planes_) {
     if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
-      ++stats_.culled;
-      return;
+      inView = false;
+      break;
     }
   }
-  ++stats_.draws;
+  const bool shade = shadowed_ && InShadowBox(centre, radius);
+  // Out of view it may still throw a shadow into view (a building behind the camera).
+  if (!inView && !(shade && material.colour.a >= 1.0f)) {
+    ++stats_.culled;
+    return;
+  }
+  if (inView) ++stats_.draws;
   Instance inst;
   std::memcpy(inst.model, glm::value_ptr(model), sizeof inst.model);
   std::memcpy(inst.colour, glm::value_ptr(material.colour), sizeof inst.colour);
@@ -345,7 +353,7 @@ void Renderer3D::Draw(const Mesh& mesh, const glm::mat4& model, const MeshMateri
   instances_.push_back(inst);
   const float depth = -(params_.view * glm::vec4(centre, 1.0f)).z;
   const Item item{&mesh, material.texture ? material.texture->id() : 0u,
-                  glm::determinant(glm::mat3(model)) < 0.0f, depth, index, shadowed_ && InShadowBox(centre, radius)};
+                  glm::determinant(glm::mat3(model)) < 0.0f, depth, index, shade, !inView};
   (material.colour.a < 1.0f ? transparent_ : opaque_).push_back(item);
 }
 
@@ -356,7 +364,8 @@ void Renderer3D::CollectRuns(const std::vector<Item>& items, std::vector<Run>& r
     const Item& a = items[i];
     Run run{i, i + 1, a.depth};
     while (run.end < items.size() && items[run.end].mesh == a.mesh && items[run.end].texture == a.texture &&
-           items[run.end].mirrored == a.mirrored && items[run.end].shade == a.shade) {
+           items[run.end].mirrored == a.mirrored && items[run.end].shade == a.shade &&
+           items[run.end].castOnly == a.castOnly) {
       run.depth = std::min(run.depth, items[run.end].depth);
       ++run.end;
     }
@@ -463,6 +472,7 @@ void Renderer3D::EndFrame() {
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.texture != b.texture) return a.texture < b.texture;
     if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+    if (a.castOnly != b.castOnly) return a.castOnly < b.castOnly;
     if (a.shade != b.shade) return a.shade < b.shade;
     return a.depth < b.depth;
   });
@@ -532,7 +542,7 @@ void Renderer3D::EndFrame() {
 
   size_t first = 0;
   for (const Run& r : opaqueRuns_) {
-    DrawRun(opaque_, r, first);
+    if (!opaque_[r.begin].castOnly) DrawRun(opaque_, r, first);
     first += r.end - r.begin;
   }
   if (!transparentRuns_.empty()) {

@@ -96,7 +96,8 @@ class Renderer3D {
     bool mirrored;
     float depth;  // view distance along the camera axis
     std::uint32_t instance;
-    bool shade;  // within the shadow map's box: casts and takes sun shadows
+    bool shade;     // within the shadow map's box: casts and takes sun shadows
+    bool castOnly;  // out of view, but its shadow may fall into it
   };
   struct Run {
     size_t begin, end;  // into the item list
