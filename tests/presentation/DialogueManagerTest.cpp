@@ -465,9 +465,11 @@ TEST(DialogueInRaceScene, ResultsScreenShowsTheCompletionLine) {
     EXPECT_TRUE(dm->characterImages.at(speaker).image->gameObject()->activeSelf());
     ASSERT_TRUE(w.engine().RunUntil([&] { return dm->waitingForTap; }, 30.0f));
     EXPECT_EQ(dm->characterImages.at(speaker).label->text(), dm->specialDialogues.at("0_" + std::to_string(race))[0].text);
-    Tap(w);
+    Tap(w, TapBy::Enter);  // a key taps it on as well, and the results stay
     w.Frames(1);
     EXPECT_FALSE(dm->dialoguePanel->activeSelf());
+    EXPECT_FALSE(w.engine().sceneLoadPending());
+    EXPECT_EQ(w.engine().activeScene().buildIndex(), 2);
   }
 }
 
