@@ -107,6 +107,10 @@ SdlFrontend::~SdlFrontend() {
 }
 
 bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
+  // The sounds are synthesised while the window and the sound device open; the boot scene's
+  // music is the first thing that needs them.
+  auto& audio = engine.System<AudioSystem>();
+  audio.clips().LoadAllInBackground();
   WindowOptions wo;
   wo.width = o.width;
   wo.height = o.height;
@@ -140,9 +144,7 @@ bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
   };
   if (ownsControllers_) input_->OpenConnectedPads();
 
-  auto& audio = engine.System<AudioSystem>();
   audio.UseSdlMixer();  // on failure it says so and stays silent
-  audio.clips().LoadAll();
 
   SyncScreen(engine);
   start_ = SDL_GetPerformanceCounter();

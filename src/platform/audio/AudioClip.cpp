@@ -37,19 +37,22 @@ std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float lengthSeco
 }
 
 bool AudioClip::LoadData() {
-  if (loaded_) return true;
+  if (loaded()) return true;
+  std::lock_guard lock(making_);
+  if (loaded_.load(std::memory_order_relaxed)) return true;
   std::vector<float> buf(static_cast<size_t>(frames_) * channels_, 0.0f);
   if (gen_) gen_(buf, channels_, frames_);
   data_.resize(buf.size());
   for (size_t i = 0; i < buf.size(); ++i) data_[i] = ToPcm(buf[i]);
-  loaded_ = true;
   ++loadCount_;
+  loaded_.store(true, std::memory_order_release);
   return true;
 }
 
 void AudioClip::UnloadData() {
   // Samples handed in cannot be made again.
   if (fixed_) return;
+  std::lock_guard lock(making_);
   data_.clear();
   data_.shrink_to_fit();
   loaded_ = false;

@@ -2,9 +2,11 @@
 // A sound: mono or stereo 16-bit samples at 44100 Hz under a name. A clip may carry a
 // generator instead of samples; its length is known at once and the samples are made when
 // the data is loaded (explicitly, so the game can preload, or by a backend on first play).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,9 @@ class AudioClip {
   int frames() const { return frames_; }
   float length() const { return static_cast<float>(frames_) / kFrequency; }
 
-  bool loaded() const { return loaded_; }
-  // Makes the samples now (no-op when loaded). Returns loaded().
+  bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+  // Makes the samples now (no-op when loaded). Returns loaded(). Safe beside a worker that
+  // is making the same clip: the second caller waits for the first one's samples.
   bool LoadData();
   // Drops synthesised samples; a later LoadData() makes them again. Clips made from
   // samples keep theirs.
@@ -47,7 +50,8 @@ class AudioClip {
   int frames_ = 0;
   Generator gen_;
   std::vector<int16_t> data_;
-  bool loaded_ = false;
+  std::mutex making_;
+  std::atomic<bool> loaded_{false};
   bool fixed_ = false;  // made from samples, not from a generator
   int loadCount_ = 0;
 };

@@ -106,10 +106,16 @@ struct Canvas {
       out[frame] += v;
       return;
     }
-    float th = (pan + 1.0f) * kPi / 4.0f;  // equal-power pan
-    out[static_cast<size_t>(frame) * 2] += v * std::cos(th) * 1.41421356f;
-    out[static_cast<size_t>(frame) * 2 + 1] += v * std::sin(th) * 1.41421356f;
+    if (pan != lastPan) {  // a voice keeps its pan, so the gains are worked out once
+      lastPan = pan;
+      float th = (pan + 1.0f) * kPi / 4.0f;  // equal-power pan
+      left = std::cos(th);
+      right = std::sin(th);
+    }
+    out[static_cast<size_t>(frame) * 2] += v * left * 1.41421356f;
+    out[static_cast<size_t>(frame) * 2 + 1] += v * right * 1.41421356f;
   }
+  float lastPan = 2.0f, left = 0.0f, right = 0.0f;
 };
 
 int ToFrame(float seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
@@ -356,6 +362,26 @@ std::vector<std::string> AudioClips::Names() const {
 
 void AudioClips::LoadAll() {
   for (auto& [k, v] : clips_) v->LoadData();
+}
+
+AudioClips::~AudioClips() { WaitForBackgroundLoad(); }
+
+void AudioClips::LoadAllInBackground() {
+  if (worker_.joinable()) return;
+  // The menu's sounds first; the worker holds its own references, so a clip replaced in the
+  // library meanwhile stays alive until it is made.
+  std::vector<std::shared_ptr<AudioClip>> order;
+  for (const char* name : {kButtonClick, kTypingTick, kMusic, kCountdownBeep})
+    if (auto c = Find(name)) order.push_back(std::move(c));
+  for (auto& [k, v] : clips_)
+    if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
+  worker_ = std::thread([order = std::move(order)] {
+    for (const auto& c : order) c->LoadData();
+  });
+}
+
+void AudioClips::WaitForBackgroundLoad() {
+  if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace brim

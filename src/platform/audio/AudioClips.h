@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -22,6 +23,9 @@ class AudioClips {
   static constexpr const char* kLoseSting = "LoseSting";
 
   AudioClips() = default;
+  AudioClips(AudioClips&&) = default;
+  AudioClips& operator=(AudioClips&&) = delete;
+  ~AudioClips();
   // A library holding the game's sounds.
   static AudioClips WithGameSounds();
 
@@ -32,11 +36,18 @@ class AudioClips {
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
   std::vector<std::string> Names() const;
   size_t size() const { return clips_.size(); }
-  // Makes the samples of every clip now (windowed start-up, so play never waits).
+  // Makes the samples of every clip now.
   void LoadAll();
+  // Makes the samples of every clip on a worker thread, so start-up does not wait for the
+  // synthesis; a clip played before the worker reaches it is made on the spot, and one it is
+  // making is waited for. Once per library; later calls do nothing.
+  void LoadAllInBackground();
+  // Waits for the worker, if one runs.
+  void WaitForBackgroundLoad();
 
  private:
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+  std::thread worker_;
 };
 
 }  // namespace brim

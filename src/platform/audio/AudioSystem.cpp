@@ -27,8 +27,8 @@ void AudioSystem::UseSilence() {
 bool AudioSystem::UseSdlMixer() {
   auto mixer = SdlMixerBackend::Open();
   if (!mixer) return false;
-  // Makes every sound now, so nothing is synthesised in the middle of play.
-  clips_.LoadAll();
+  // Every sound is made ahead of play, on a worker so the window does not wait for it.
+  clips_.LoadAllInBackground();
   SetBackend(std::move(mixer));
   return true;
 }

@@ -95,6 +95,27 @@ TEST(AudioClipsTest, SoundsAreMadeOnLoadAndCanBeDroppedAgain) {
   EXPECT_EQ(click->data(), first);  // the same sound every run
 }
 
+TEST(AudioClipsTest, BackgroundLoadMakesEachSoundOnceAndTheSameAsOnTheSpot) {
+  AudioClips onTheSpot = AudioClips::WithGameSounds();
+  onTheSpot.LoadAll();
+  AudioClips lib = AudioClips::WithGameSounds();
+  lib.LoadAllInBackground();
+  lib.LoadAllInBackground();  // a second call starts no second worker
+  // Asked for while the worker may be making them: the caller gets the finished samples.
+  for (const char* name : {AudioClips::kMusic, AudioClips::kLoseSting}) {
+    auto clip = lib.Find(name);
+    ASSERT_TRUE(clip->LoadData());
+    EXPECT_EQ(clip->data(), onTheSpot.Find(name)->data()) << name;
+  }
+  lib.WaitForBackgroundLoad();
+  for (const std::string& name : lib.Names()) {
+    auto clip = lib.Find(name);
+    EXPECT_TRUE(clip->loaded()) << name;
+    EXPECT_EQ(clip->loadCount(), 1) << name;
+    EXPECT_EQ(clip->data(), onTheSpot.Find(name)->data()) << name;
+  }
+}
+
 TEST(AudioClipsTest, LookupAndReplacement) {
   AudioClips lib;
   EXPECT_EQ(lib.Find("X"), nullptr);

@@ -101,7 +101,8 @@ TEST_F(SdlMixerTest, SourcesPlayThroughTheSystemsMixer) {
   ASSERT_TRUE(audio.UseSdlMixer());
   EXPECT_EQ(audio.silent(), nullptr);
   EXPECT_STREQ(audio.backend().name(), "sdl_mixer");
-  EXPECT_TRUE(audio.Clip(AudioClips::kMusic)->loaded()) << "windowed play makes its sounds at start-up";
+  audio.clips().WaitForBackgroundLoad();
+  EXPECT_TRUE(audio.Clip(AudioClips::kMusic)->loaded()) << "windowed play makes its sounds ahead of play";
   auto* s = w.Create("Music")->AddComponent<AudioSource>();
   s->SetLoop(true);
   s->SetClip(AudioClips::kEngineTone);
