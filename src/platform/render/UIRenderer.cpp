@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "platform/engine/Log.h"
 #include "platform/render/RenderTarget.h"
@@ -52,7 +53,13 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// One source, four programs (VARIANT): a software rasteriser pays for every instruction at
+// every pixel, and most of the HUD's area is plain rectangles and glyphs, so those get shaders
+// with only the arithmetic they need. Each variant gives the general one's result for the quads
+// it is used for: square corners, no border and no fill make the distance a box's, and a box's
+// distance at a pixel centre inside the quad is max(q.x, q.y).
+//   0 general, 1 shapes without texture or fill, 2 square textured quads, 3 square plain quads.
+const char* kFragmentBody = R"(
 in vec2 vUv;
 in vec2 vLocal;
 flat in vec4 vColour;
@@ -66,10 +73,24 @@ out vec4 fragColour;
 // Written without branches or transcendental functions: a software rasteriser runs every path
 // for every pixel, so only cheap arithmetic is affordable over a 1280x720 HUD.
 void main() {
+  vec2 halfSize = vShape.xy;
+#if VARIANT >= 2
+  vec2 q = abs(vLocal) - halfSize;
+  float cover = clamp(0.5 - max(q.x, q.y), 0.0, 1.0);
+#if VARIANT == 2
+  vec4 c = vColour * mix(vec4(1.0), texture(uTexture, vUv), vTexWeight.xxxy);
+#else
+  vec4 c = vColour;
+#endif
+  fragColour = vec4(c.rgb, c.a * cover);
+#else
+#if VARIANT == 0
   vec4 texel = texture(uTexture, vUv);
   vec4 c = vColour * mix(vec4(1.0), texel, vTexWeight.xxxy);
+#else
+  vec4 c = vColour;
+#endif
   // Signed distance to the rounded rectangle, in pixels (negative inside).
-  vec2 halfSize = vShape.xy;
   float r = vShape.z;
   vec2 q = abs(vLocal) - halfSize + r;
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -78,6 +99,7 @@ void main() {
   // of a glyph or image quad at a fractional position do not show the quad's outline.
   vec4 edge = mix(c, vBorder, step(0.0001, vShape.w));
   c = mix(edge, c, clamp(0.5 - (d + vShape.w), 0.0, 1.0));
+#if VARIANT == 0
   // Fill: x = method (0 none, 1 horizontal, 2 vertical, 3 radial), y = amount, zw mirror the
   // shape for reversed fills.
   float method = vFill.x;
@@ -93,20 +115,37 @@ void main() {
   float sector = vFill.y > 0.5 ? max(afterStart, beforeEnd) : min(afterStart, beforeEnd);
   float radial = clamp(sector + 0.5, 0.0, 1.0);
   cover *= method < 0.5 ? 1.0 : (method > 2.5 ? radial : linear);
+#endif
   fragColour = vec4(c.rgb, c.a * cover);
+#endif
 }
 )";
+
+// Which variants can stand in for which: a batch drawn with a variant must suit every quad in it.
+constexpr int kGeneral = 0, kPlainShape = 1, kSquareTextured = 2, kSquarePlain = 3;
+int Join(int a, int b) {
+  if (a == b) return a;
+  if (a == kSquarePlain) return b;
+  if (b == kSquarePlain) return a;
+  return kGeneral;
+}
+// A quad this small costs less drawn with a richer variant than a draw call of its own.
+constexpr float kSmallArea = 64.0f * 64.0f;
 
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
 
 std::unique_ptr<UIRenderer> UIRenderer::Create(std::string* error) {
   std::unique_ptr<UIRenderer> r(new UIRenderer());
-  r->shader_ = ShaderProgram::Create("UI", kVertex, kFragment, error);
-  if (!r->shader_) return nullptr;
-  r->uViewport_ = r->shader_->Uniform("uViewport");
-  r->shader_->Use();
-  glUniform1i(r->shader_->Uniform("uTexture"), 0);
+  for (int v = 0; v < kVariants; ++v) {
+    const std::string fragment = "#version 330 core\n#define VARIANT " + std::to_string(v) + "\n" + kFragmentBody;
+    r->shaders_[v] = ShaderProgram::Create("UI", kVertex, fragment.c_str(), error);
+    if (!r->shaders_[v]) return nullptr;
+    r->uViewport_[v] = r->shaders_[v]->Uniform("uViewport");
+    r->shaders_[v]->Use();
+    const int sampler = r->shaders_[v]->Uniform("uTexture");
+    if (sampler >= 0) glUniform1i(sampler, 0);
+  }
   glUseProgram(0);
   // Plain shapes sample this, so a batch of them needs no texture of its own.
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -158,21 +197,29 @@ void UIRenderer::Begin(unsigned framebuffer, int width, int height) {
   stats_ = {};
 }
 
-UIRenderer::Batch& UIRenderer::BatchFor(unsigned texture) {
+UIRenderer::Batch& UIRenderer::BatchFor(unsigned texture, int variant, float area) {
   const Clip clip = clips_.empty() ? Clip{} : clips_.back();
   if (!batches_.empty()) {
     Batch& b = batches_.back();
     const bool sameClip = b.clip.on == clip.on &&
                           (!clip.on || (b.clip.x == clip.x && b.clip.y == clip.y && b.clip.w == clip.w &&
                                         b.clip.h == clip.h));
+    // A richer variant for the whole batch only where the pixels that pay for it are few.
+    const int joined = Join(b.variant, variant);
+    const bool variantFits = joined == b.variant ? (variant == b.variant || area <= kSmallArea)
+                                                 : (joined == variant && b.area <= kSmallArea);
     // Plain shapes ignore the texture, so they join any batch and any batch takes them.
-    if (sameClip && (texture == 0 || b.texture == 0 || b.texture == texture)) {
+    if (sameClip && variantFits && (texture == 0 || b.texture == 0 || b.texture == texture)) {
       if (texture) b.texture = texture;
+      b.variant = joined;
+      b.area += area;
       return b;
     }
   }
   Batch b;
   b.texture = texture;
+  b.variant = variant;
+  b.area = area;
   b.clip = clip;
   b.firstQuad = static_cast<int>(vertices_.size() / 4);
   batches_.push_back(b);
@@ -190,7 +237,10 @@ void UIRenderer::AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style,
   if (style.fill != FillMethod::None && style.fillAmount <= 0) return;
   const Clip* clip = clips_.empty() ? nullptr : &clips_.back();
   if (clip && (clip->w <= 0 || clip->h <= 0)) return;
-  Batch& batch = BatchFor(texture);
+  const bool square = style.cornerRadius <= 0 && style.borderWidth <= 0 && style.fill == FillMethod::None;
+  const int variant = square ? (kind == kShape ? kSquarePlain : kSquareTextured)
+                             : (kind == kShape && style.fill == FillMethod::None ? kPlainShape : kGeneral);
+  Batch& batch = BatchFor(texture, variant, rect.w * rect.h);
   ++batch.quadCount;
   ++stats_.quads;
 
@@ -306,8 +356,6 @@ void UIRenderer::EndFrame() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  shader_->Use();
-  glUniform2f(uViewport_, static_cast<float>(width_), static_cast<float>(height_));
   glBindVertexArray(vao_);
 
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -330,9 +378,19 @@ void UIRenderer::EndFrame() {
 
   glActiveTexture(GL_TEXTURE0);
   unsigned bound = 0;
+  int program = -1;
+  bool viewportSet[kVariants] = {};
   bool scissorOn = false;
   for (const Batch& b : batches_) {
     if (b.quadCount == 0) continue;
+    if (b.variant != program) {
+      program = b.variant;
+      shaders_[program]->Use();
+      if (!viewportSet[program]) {
+        glUniform2f(uViewport_[program], static_cast<float>(width_), static_cast<float>(height_));
+        viewportSet[program] = true;
+      }
+    }
     const unsigned texture = b.texture ? b.texture : white_->id();
     if (texture != bound) {
       glBindTexture(GL_TEXTURE_2D, texture);

@@ -95,19 +95,22 @@ class UIRenderer {
     Clip clip;
     int firstQuad = 0;
     int quadCount = 0;
+    int variant = 0;    // fragment shader variant that suits every quad in it
+    float area = 0.0f;  // pixels its quads cover
   };
+  static constexpr int kVariants = 4;
 
   UIRenderer() = default;
   void Begin(unsigned framebuffer, int width, int height);
   void AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style, int kind, unsigned texture);
-  Batch& BatchFor(unsigned texture);
+  Batch& BatchFor(unsigned texture, int variant, float area);
 
-  std::unique_ptr<ShaderProgram> shader_;
+  std::unique_ptr<ShaderProgram> shaders_[kVariants];
   std::unique_ptr<Texture> white_;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   size_t vertexCapacity_ = 0;
   int indexQuads_ = 0;
-  int uViewport_ = -1;
+  int uViewport_[kVariants] = {-1, -1, -1, -1};
 
   unsigned framebuffer_ = 0;
   int width_ = 0, height_ = 0;
