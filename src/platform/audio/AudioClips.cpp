@@ -239,20 +239,24 @@ void Music(std::vector<float>& out, int ch, int frames) {
         c.Add(s0 + i, 0.38f * env * lp(o.Saw(hz)));
       }
     }
-    for (float note : chords[chord]) {  // pad
+    // pad: the six voices of a chord share its envelope and its ducking under the kick
+    const float len = 2.0f * bar;
+    const int s0 = ToFrame(chord * len);
+    std::vector<float> gain(static_cast<size_t>(ToFrame(len + 0.4f)));
+    for (size_t i = 0; i < gain.size(); ++i) {
+      float t = static_cast<int>(i) / kRate;
+      float tb = std::fmod(chord * len + t, beat);
+      float duck = 1.0f - 0.6f * std::exp(-tb / 0.12f);
+      float env = Envelope(t, 0.15f, len, 0.4f);
+      gain[i] = 0.07f * env * duck;
+    }
+    for (float note : chords[chord]) {
       for (int voice = 0; voice < 2; ++voice) {
         Osc o;
         LowPass lp(1600.0f), lp2(2400.0f);
         float hz = NoteHz(note + (voice ? 0.07f : -0.07f));
-        float len = 2.0f * bar;
-        int s0 = ToFrame(chord * len);
-        for (int i = 0; i < ToFrame(len + 0.4f); ++i) {
-          float t = i / kRate;
-          float tb = std::fmod(chord * len + t, beat);
-          float duck = 1.0f - 0.6f * std::exp(-tb / 0.12f);
-          float env = Envelope(t, 0.15f, len, 0.4f);
-          c.Add(s0 + i, 0.07f * env * duck * lp2(lp(o.Saw(hz))), voice ? 0.5f : -0.5f);
-        }
+        for (size_t i = 0; i < gain.size(); ++i)
+          c.Add(s0 + static_cast<int>(i), gain[i] * lp2(lp(o.Saw(hz))), voice ? 0.5f : -0.5f);
       }
     }
   }
