@@ -130,7 +130,7 @@ int Join(int a, int b) {
   return kGeneral;
 }
 // A quad this small costs less drawn with a richer variant than a draw call of its own.
-constexpr float kSmallArea = 64.0f * 64.0f;
+constexpr float kSmallArea = 192.0f * 192.0f;
 
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
@@ -237,6 +237,14 @@ void UIRenderer::AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style,
   if (style.fill != FillMethod::None && style.fillAmount <= 0) return;
   const Clip* clip = clips_.empty() ? nullptr : &clips_.back();
   if (clip && (clip->w <= 0 || clip->h <= 0)) return;
+  // Quads wholly off the target (panels parked outside the screen for a slide-in) cost no
+  // pixels, but they would split batches and upgrade their shaders for nothing.
+  const float reach = std::sqrt(rect.w * rect.w + rect.h * rect.h) * 0.5f;
+  const glm::vec2 mid = rect.center();
+  const float left = clip ? static_cast<float>(clip->x) : 0.0f, top = clip ? static_cast<float>(clip->y) : 0.0f;
+  const float right = clip ? static_cast<float>(clip->x + clip->w) : static_cast<float>(width_);
+  const float bottom = clip ? static_cast<float>(clip->y + clip->h) : static_cast<float>(height_);
+  if (mid.x + reach <= left || mid.x - reach >= right || mid.y + reach <= top || mid.y - reach >= bottom) return;
   const bool square = style.cornerRadius <= 0 && style.borderWidth <= 0 && style.fill == FillMethod::None;
   const int variant = square ? (kind == kShape ? kSquarePlain : kSquareTextured)
                              : (kind == kShape && style.fill == FillMethod::None ? kPlainShape : kGeneral);
