@@ -171,8 +171,7 @@ const RenderStats& SceneRenderer::stats() const { return renderer_->stats(); }
 void SceneRenderer::ApplyQuality(const RenderQuality& q) {
   quality_ = q;
   appliedLevel_ = q.level;
-  std::string error;
-  if (!renderer_->SetShadowMap(q.shadowMapSize, q.shadowSoftness, &error)) WarnOnce("No sun shadows: " + error);
+  shadowMapPending_ = true;
   for (auto& [name, tex] : textures_) {
     tex->SetAnisotropy(q.anisotropy);
     tex->DropMipLevels(q.mipLevelsDropped);
@@ -531,6 +530,18 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
   ++frame_;
   if (engine.quality().level != appliedLevel_) ApplyQuality(RenderQuality::ForLevel(engine.quality().level));
   Collect(engine);
+  // The big one-off allocations (the sun's shadow map, the multisampled target and its first
+  // resolve) wait while the world has nothing to draw, which they would not change, for the
+  // first frames at most: a start-up screen then shows at once, and each lands in a frame of
+  // its own.
+  const bool nothingToDraw = items_.empty() && particles_.particles().empty();
+  if (shadowMapPending_ && (!nothingToDraw || frame_ >= 2)) {
+    shadowMapPending_ = false;
+    std::string error;
+    if (!renderer_->SetShadowMap(quality_.shadowMapSize, quality_.shadowSoftness, &error))
+      WarnOnce("No sun shadows: " + error);
+  }
+  const bool multisample = quality_.msaaSamples >= 2 && (!nothingToDraw || frame_ >= 3 || msaa_);
   if (quality_.particles && engine.time().frameCount != effectsFrame_) {
     effectsFrame_ = engine.time().frameCount;
     effects_.Update(engine.time().deltaTime, particles_);
@@ -594,12 +605,12 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     p.skyZenith = sky.zenith;
   }
   // Anti-aliasing: the world into a multisampled target, resolved onto the window.
-  if (quality_.msaaSamples >= 2 && (!msaa_ || msaa_->width() != width || msaa_->height() != height)) {
+  if (multisample && (!msaa_ || msaa_->width() != width || msaa_->height() != height)) {
     std::string error;
     msaa_ = MultisampleTarget::Create(std::max(width, 1), std::max(height, 1), quality_.msaaSamples, &error);
     if (!msaa_) WarnOnce("No anti-aliasing: " + error);
   }
-  MultisampleTarget* msaa = quality_.msaaSamples >= 2 ? msaa_.get() : nullptr;
+  MultisampleTarget* msaa = multisample ? msaa_.get() : nullptr;
   if (msaa) renderer_->BeginFrame(p, msaa->framebuffer(), width, height);
   else renderer_->BeginFrame(p, width, height);
   DrawPass(false);

@@ -134,6 +134,8 @@ class SceneRenderer {
   std::unordered_map<const void*, Scenery> scenery_;
   std::set<std::string> warned_;
   std::vector<Item> items_;
+  // The shadow map of the quality applied last, still to be made (see Render).
+  bool shadowMapPending_ = false;
   // Light of the frame.
   glm::vec3 lightDirection_{-0.4f, -1.0f, -0.3f};
   glm::vec3 lightColour_{1.0f};

@@ -152,5 +152,43 @@ TEST_F(QualityRenderTest, TheRendererFollowsTheEnginesLevel) {
   EXPECT_EQ(scene_->quality().level, 3);
 }
 
+// A start-up screen draws only the sky behind its interface; a new renderer holds its big
+// allocations back there for the first frames, which must look as every later frame does.
+using EmptyWorldRenderTest = RenderTest;
+
+TEST_F(EmptyWorldRenderTest, TheFirstFramesOfAnEmptyWorldLookAsLaterOnes) {
+  std::string error;
+  auto scene = SceneRenderer::Create(&error);
+  ASSERT_TRUE(scene) << error;
+  TestWorld w;
+  w.engine().quality().SetQualityLevel(3);  // shadows and multisampling both on
+  GameObject* cam = w.Create("Camera");
+  cam->transform().localRotation = glm::angleAxis(glm::radians(-10.0f), glm::vec3(1, 0, 0));
+  cam->AddComponent<Camera>()->clearColor = {0.4f, 0.55f, 0.8f, 1};
+  std::vector<brim::Image> frames;
+  for (int i = 0; i < 4; ++i) {
+    scene->Render(w.engine(), kWidth, kHeight);
+    frames.push_back(Frame());
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Differing(frames[i], frames[3]), 0) << "frame " << i + 1;
+  // Something to draw gets its shadow and smooth edges from the first frame on.
+  GameObject* ground = w.Create("Ground");
+  ground->transform().localPosition = {0, -1.5f, 8};
+  ground->transform().localScale = {20, 1, 20};
+  ground->AddComponent<MeshRenderer>()->primitive = "plane";
+  GameObject* box = w.Create("Box");
+  box->AddComponent<MeshRenderer>()->primitive = "box";
+  box->transform().localPosition = {0, 0, 6};
+  w.Create("Sun")->AddComponent<Light>();
+  auto fresh = SceneRenderer::Create(&error);
+  ASSERT_TRUE(fresh) << error;
+  fresh->Render(w.engine(), kWidth, kHeight);
+  const brim::Image first = Frame();
+  fresh->Render(w.engine(), kWidth, kHeight);
+  fresh->Render(w.engine(), kWidth, kHeight);
+  fresh->Render(w.engine(), kWidth, kHeight);
+  EXPECT_EQ(Differing(first, Frame()), 0);
+}
+
 }  // namespace
 }  // namespace brim::test
