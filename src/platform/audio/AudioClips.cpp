@@ -97,8 +97,10 @@ struct Canvas {
   bool wrap;
   void Add(int frame, float v, float pan = 0.0f) {
     if (wrap) {
-      frame %= frames;
-      if (frame < 0) frame += frames;
+      if (frame < 0 || frame >= frames) {  // most writes land inside: no division for them
+        frame %= frames;
+        if (frame < 0) frame += frames;
+      }
     } else if (frame < 0 || frame >= frames) {
       return;
     }
