@@ -116,7 +116,9 @@ void GarageFixture::Build(const std::vector<CarSpec>& cars) {
       {"name": "Music", "components": [{"type": "AudioSource", "clip": "Music", "loop": true}]},
       {"name": "Click", "components": [{"type": "AudioSource", "clip": "ButtonClick", "playOnAwake": false}]},
       {"name": "Typing", "components": [{"type": "AudioSource", "clip": "TypingTick", "playOnAwake": false}]}]})");
-  if (!soundBuilt_) ASSERT_NE(w.engine().Instantiate(sound), nullptr) << w.log().Dump();
+  if (!soundBuilt_) {
+    ASSERT_NE(w.engine().Instantiate(sound), nullptr) << w.log().Dump();
+  }
   soundBuilt_ = true;
 
   // The 3D side: a camera 8 m in front of the turntable, one model per car.

@@ -143,7 +143,9 @@ TEST_P(PauseLeaving, QuitFromPauseRunsNormalTimeAndLoadsTheMenuAfterOneSecond) {
   pm->QuitToMainMenu();
   EXPECT_FLOAT_EQ(scale(), 1.0f);
   EXPECT_EQ(clicks.Count(), 1);
-  if (withCurtain) EXPECT_TRUE(pm->transitionController->isTransitioning);
+  if (withCurtain) {
+    EXPECT_TRUE(pm->transitionController->isTransitioning);
+  }
   EXPECT_FALSE(pm->CanPause());  // leaving: no second pause on the way out
   f.w.Run(0.9f);
   EXPECT_EQ(e.activeScene().name(), "Race");
