@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/vehicle/AIDriver.h"
@@ -18,11 +19,7 @@
 namespace brim {
 namespace {
 
-double PeakRssMB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;  // Linux reports KiB
-}
+using bench::PeakRssMB;
 
 void BM_HeadlessRace_6Cars_3Laps(benchmark::State& state) {
   Log::SetConsoleLevel(LogLevel::Warning);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchSupport.h"
 #include "app/App.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -25,15 +26,11 @@
 namespace brim {
 namespace {
 
+using bench::PeakRssMB;
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kWarmUp = 300;
-
-double PeakRssMB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
 
 // Resident memory now, not the peak: growth shows here first.
 double RssMB() {
@@ -47,23 +44,14 @@ double RssMB() {
 
 void BM_BootScreenMemory(benchmark::State& state) {
   Log::SetConsoleLevel(LogLevel::Warning);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  WindowOptions wo;
-  wo.width = kWidth;
-  wo.height = kHeight;
-  wo.vsync = false;
-  auto window = Window::Create(wo, &error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
+  bench::OffscreenGl gl;
+  if (!gl.Open(kWidth, kHeight)) {
+    state.SkipWithError(gl.error.c_str());
     return;
   }
-  auto scene = SceneRenderer::Create(&error);
-  auto ui = scene ? UiDrawer::Create(&error) : nullptr;
-  if (!ui) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto& window = gl.window;
+  auto& scene = gl.scene;
+  auto& ui = gl.ui;
   {
     Engine e;
     RegisterGameComponents();

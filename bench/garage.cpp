@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/App.h"
 #include "garage/CarData.h"
 #include "garage/CarUIController.h"
@@ -36,23 +37,12 @@
 namespace brim {
 namespace {
 
+using bench::PeakRssMB;
+using bench::Ms;
+using bench::Percentile;
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-
-double PeakRssMB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-  return v[i];
-}
 
 // A window, the renderers and the full menu opened on the garage.
 struct Garage {
@@ -66,16 +56,14 @@ struct Garage {
 
   bool Open() {
     Log::SetConsoleLevel(LogLevel::Error);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions wo;
-    wo.width = kWidth;
-    wo.height = kHeight;
-    wo.vsync = false;
-    window = Window::Create(wo, &error);
-    if (!window) return false;
-    scene = SceneRenderer::Create(&error);
-    ui = scene ? UiDrawer::Create(&error) : nullptr;
-    if (!ui) return false;
+    bench::OffscreenGl gl;
+    if (!gl.Open(kWidth, kHeight)) {
+      error = gl.error;
+      return false;
+    }
+    window = std::move(gl.window);
+    scene = std::move(gl.scene);
+    ui = std::move(gl.ui);
     e = std::make_unique<Engine>();
     RegisterGameComponents();
     RegisterGameScenes(*e);

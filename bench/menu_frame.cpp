@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/App.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Engine.h"
@@ -36,43 +37,23 @@
 namespace brim {
 namespace {
 
+using bench::PeakRssMB;
+using bench::Ms;
+using bench::Percentile;
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-double PeakRssMB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-  return v[i];
-}
-
 void BM_MenuFrame(benchmark::State& state) {
   Log::SetConsoleLevel(LogLevel::Warning);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  WindowOptions wo;
-  wo.width = kWidth;
-  wo.height = kHeight;
-  wo.vsync = false;
-  auto window = Window::Create(wo, &error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
+  bench::OffscreenGl gl;
+  if (!gl.Open(kWidth, kHeight)) {
+    state.SkipWithError(gl.error.c_str());
     return;
   }
-  auto scene = SceneRenderer::Create(&error);
-  auto ui = scene ? UiDrawer::Create(&error) : nullptr;
-  if (!ui) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto& window = gl.window;
+  auto& scene = gl.scene;
+  auto& ui = gl.ui;
   {
     Engine e;
     RegisterGameComponents();
