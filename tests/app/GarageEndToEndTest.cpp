@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,34 +12,15 @@
 
 #include "garage/CarCatalogue.h"
 #include "platform/engine/Prefs.h"
+#include "support/RunGame.h"
 
 namespace brim {
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = test::GameRun;
+using test::Tail;
 
-Outcome Brimvolt(const std::string& args) {
-  const std::string errFile = std::filesystem::temp_directory_path() / ("brim_garage_e2e_" + std::to_string(getpid()));
-  const std::string cmd = std::string(BRIM_BINARY) + " --headless " + args + " 2>" + errFile;
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int rc = pclose(p);
-  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  if (FILE* f = std::fopen(errFile.c_str(), "r")) {
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.err.append(buf, n);
-    std::fclose(f);
-  }
-  std::filesystem::remove(errFile);
-  return r;
-}
-
-std::string Tail(const std::string& s) { return s.substr(s.size() > 3000 ? s.size() - 3000 : 0); }
+Outcome Brimvolt(const std::string& args) { return test::RunGame("--headless " + args, test::Stderr::Separate); }
 
 // The same trip by pointer taps and, inside the garage, by the keyboard alone.
 class GarageEndToEnd : public testing::TestWithParam<const char*> {};

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,34 +12,17 @@
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Prefs.h"
 #include "profile/Profile.h"
+#include "support/RunGame.h"
 
 namespace brim {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ExeRun {
-  int code = -1;
-  std::string out, err;
-};
+using ExeRun = test::GameRun;
+using test::Tail;
 
-ExeRun Brimvolt(const std::string& args) {
-  const std::string errFile = fs::temp_directory_path() / ("brim_e2e_" + std::to_string(::getpid()) + ".err");
-  std::string cmd = std::string(BRIM_BINARY) + " --headless " + args + " 2>" + errFile;
-  ExeRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int rc = pclose(p);
-  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  std::ifstream in(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(in), {});
-  fs::remove(errFile);
-  return r;
-}
-
-std::string Tail(const std::string& s) { return s.substr(s.size() > 3000 ? s.size() - 3000 : 0); }
+ExeRun Brimvolt(const std::string& args) { return test::RunGame("--headless " + args, test::Stderr::Separate); }
 
 struct Profile {
   int credits, tokens, xp, story, level;

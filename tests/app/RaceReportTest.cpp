@@ -3,36 +3,21 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Prefs.h"
+#include "support/RunGame.h"
 
 namespace brim {
 namespace {
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int code = -1;
-  std::string out;
-};
+using RunResult = test::GameRun;
 
-RunResult RunBinary(const std::string& args) {
-  RunResult r;
-  std::string cmd = std::string(BRIM_BINARY) + " " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int rc = pclose(p);
-  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return r;
-}
+RunResult RunBinary(const std::string& args) { return test::RunGame(args, test::Stderr::Discarded); }
 
 struct RaceReport : ::testing::TestWithParam<int> {
   fs::path dir;

@@ -4,41 +4,30 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/engine/Prefs.h"
+#include "support/RunGame.h"
 
 namespace {
 
-struct PlayRun {
-  int code = -1;
-  std::string out;
-};
+using brim::test::GameRun;
+using brim::test::Tail;
 
-PlayRun Play(const std::string& args, const std::string& script) {
+GameRun Play(const std::string& args, const std::string& script) {
   // The time service is pointed at a closed local port so no test run reaches the internet.
-  const std::string cmd = std::string(BRIM_BINARY) + " --headless --services desktop --time-service https://127.0.0.1:9 " +
-                          args + " --script " BRIM_TEST_DIR "/app/scripts/" + script + " 2>&1";
-  PlayRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int rc = pclose(p);
-  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return r;
+  return brim::test::RunGame("--headless --services desktop --time-service https://127.0.0.1:9 " + args +
+                                 " --script " BRIM_TEST_DIR "/app/scripts/" + script,
+                             brim::test::Stderr::Merged);
 }
-
-std::string Tail(const std::string& s) { return s.substr(s.size() > 3000 ? s.size() - 3000 : 0); }
 
 TEST(SettingsEndToEnd, InRaceSettingsSurviveARestartOfTheGame) {
   const auto dir = std::filesystem::temp_directory_path() / ("brim-settings-e2e-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const PlayRun race = Play("--race 2 --data-dir " + dir.string(), "race2_settings_then_quit.script");
+  const GameRun race = Play("--race 2 --data-dir " + dir.string(), "race2_settings_then_quit.script");
   ASSERT_EQ(race.code, 0) << Tail(race.out);
   EXPECT_NE(race.out.find("Loading scene UI"), std::string::npos) << Tail(race.out);
   {
@@ -47,7 +36,7 @@ TEST(SettingsEndToEnd, InRaceSettingsSurviveARestartOfTheGame) {
     EXPECT_EQ(stored.GetString("speedoMeterType"), "Off");
     EXPECT_NEAR(stored.GetFloat("MusicVolume", -1.0f), 0.5f, 0.05f);
   }
-  const PlayRun menu = Play("--scene UI --data-dir " + dir.string(), "menu_settings_after_race.script");
+  const GameRun menu = Play("--scene UI --data-dir " + dir.string(), "menu_settings_after_race.script");
   EXPECT_EQ(menu.code, 0) << Tail(menu.out);
   std::filesystem::remove_all(dir);
 }

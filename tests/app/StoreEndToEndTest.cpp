@@ -3,33 +3,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include "support/RunGame.h"
 
 namespace {
 
-struct PlayRun {
-  int code = -1;
-  std::string out;
-};
+using brim::test::GameRun;
+using brim::test::Tail;
 
-PlayRun Play(const std::string& dataDir, const std::string& script) {
+GameRun Play(const std::string& dataDir, const std::string& script) {
   // The time service is pointed at a closed local port so no test run reaches the internet.
-  std::string cmd = std::string(BRIM_BINARY) +
-                    " --headless --scene UI --services desktop --time-service https://127.0.0.1:9 --data-dir " +
-                    dataDir + " --script " BRIM_TEST_DIR "/app/scripts/" + script + " 2>&1";
-  PlayRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int rc = pclose(p);
-  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return r;
+  return brim::test::RunGame("--headless --scene UI --services desktop --time-service https://127.0.0.1:9 --data-dir " +
+                                 dataDir + " --script " BRIM_TEST_DIR "/app/scripts/" + script,
+                             brim::test::Stderr::Merged);
 }
-
-std::string Tail(const std::string& s) { return s.substr(s.size() > 3000 ? s.size() - 3000 : 0); }
 
 // What the ledger holds when the game was killed after the payment and before it was told.
 void LeaveUnfinishedPurchase(const std::string& dir) {
@@ -50,7 +38,7 @@ TEST(StoreEndToEnd, UnfinishedPurchaseIsGrantedOnceAtTheNextStarts) {
   LeaveUnfinishedPurchase(dir);
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
-    PlayRun run = Play(dir, "shop_tokens_after_restart.script");
+    GameRun run = Play(dir, "shop_tokens_after_restart.script");
     EXPECT_EQ(run.code, 0) << Tail(run.out);
     EXPECT_EQ(run.out.find("Purchase Complete - Product: CoinsPack5") != std::string::npos, start == 0) << Tail(run.out);
   }

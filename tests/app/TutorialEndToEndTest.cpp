@@ -2,24 +2,19 @@
 // runs every lesson and the race still ends in a win.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include "support/RunGame.h"
 
 namespace {
 
 TEST(TutorialEndToEnd, FirstRaceTaughtAndWonOnTheKeyboard) {
-  const std::string cmd = std::string(BRIM_BINARY) +
-                          " --headless --race 0 --data-dir :memory: --report text --log-level info --script " +
-                          BRIM_TEST_DIR "/app/scripts/race0_tutorial_keyboard.script 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = pclose(p);
-  const std::string tail = out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << tail;
+  const brim::test::GameRun run = brim::test::RunGame(
+      "--headless --race 0 --data-dir :memory: --report text --log-level info --script " BRIM_TEST_DIR
+      "/app/scripts/race0_tutorial_keyboard.script",
+      brim::test::Stderr::Merged);
+  const std::string& out = run.out;
+  const std::string tail = brim::test::Tail(out);
+  EXPECT_EQ(run.code, 0) << tail;
   for (const char* step : {"Race button activated with fade-in", "Steering button pressed - fading out elements",
                            "Activating break button", "Break button pressed - fading out elements",
                            "Activating camera button", "Camera button clicked - fading out elements"})
