@@ -13,6 +13,7 @@
 #include "presentation/TransitionController.h"
 #include "profile/PrefKeys.h"
 #include "race/LevelController.h"
+#include "race/RacePayout.h"
 #include "race/LevelModel.h"
 
 namespace brim {
@@ -232,36 +233,31 @@ void GamePlayController::ShowRaceLooby() {
   LevelModel* level = lc ? lc->levelModel.get() : nullptr;
   if (!level) return;
 
-  switch (level->leveltype) {
-    case LevelModel::LevelType::Sprint:
-    case LevelModel::LevelType::Circuit:
-    case LevelModel::LevelType::Elimination: {
-      if (level->isonlyOneAiCar) {
-        for (size_t k = 1; k < model->aiPlayerLobbyDetailObj.size(); ++k) Show(model->aiPlayerLobbyDetailObj[k], false);
-        for (size_t k = 2; k < model->aiPlayerLobbyResultDetailObj.size(); ++k)
-          Show(model->aiPlayerLobbyResultDetailObj[k], false);
-      }
-      Show(model->raceLobbyUIAI, true);
-      FillTexts(model->aiPlayerNameTxts, level->aiName);
-      FillTexts(model->aiPlayerVehicleTxts, level->aiVehicleName);
-      FillTexts(model->aiPlayerPoints, level->aiPoints);
-      SetText(model->cashText, std::to_string(level->cash));
-      SetText(model->tokenText, std::to_string(level->tokens));
-      SetText(model->lapText, std::to_string(level->totalLaps));
-      SetText(model->weatherText, level->weather);
-      break;
+  // The purse a win pays at the difficulty set now (the results pay by the place).
+  const RacePay purse = RacePayout::ForPlace(
+      level->cash, level->tokens, 1, engine().prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium"));
+  if (level->leveltype == LevelModel::LevelType::Timetrial) {
+    Show(model->raceLobbyUITT, true);
+    SetText(model->cashTextTT, std::to_string(purse.credits));
+    SetText(model->tokenTextTT, std::to_string(purse.tokens));
+    const long secs = RoundHalfEven(lc->CalculateAdjustedTimeForDifficulty());
+    SetText(model->timeTextTT, std::to_string(secs) + " Sec");
+    SetText(model->weatherTextTT, level->weather);
+  } else {
+    // Every kind against opponents shows its field and purse.
+    if (level->isonlyOneAiCar) {
+      for (size_t k = 1; k < model->aiPlayerLobbyDetailObj.size(); ++k) Show(model->aiPlayerLobbyDetailObj[k], false);
+      for (size_t k = 2; k < model->aiPlayerLobbyResultDetailObj.size(); ++k)
+        Show(model->aiPlayerLobbyResultDetailObj[k], false);
     }
-    case LevelModel::LevelType::Timetrial: {
-      Show(model->raceLobbyUITT, true);
-      SetText(model->cashTextTT, std::to_string(level->cash));
-      SetText(model->tokenTextTT, std::to_string(level->tokens));
-      const long secs = RoundHalfEven(lc->CalculateAdjustedTimeForDifficulty());
-      SetText(model->timeTextTT, std::to_string(secs) + " Sec");
-      SetText(model->weatherTextTT, level->weather);
-      break;
-    }
-    default:
-      break;
+    Show(model->raceLobbyUIAI, true);
+    FillTexts(model->aiPlayerNameTxts, level->aiName);
+    FillTexts(model->aiPlayerVehicleTxts, level->aiVehicleName);
+    FillTexts(model->aiPlayerPoints, level->aiPoints);
+    SetText(model->cashText, std::to_string(purse.credits));
+    SetText(model->tokenText, std::to_string(purse.tokens));
+    SetText(model->lapText, std::to_string(level->totalLaps));
+    SetText(model->weatherText, level->weather);
   }
 }
 

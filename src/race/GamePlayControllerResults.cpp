@@ -1,5 +1,6 @@
-// The results screen: the result list and, for races against opponents, the position
-// rewards (credits and tokens divided by the place, experience by the place).
+// The results screen: the result list and what the race paid: for races against opponents
+// of every kind the purse divided by the place and experience by the place; for a won time
+// trial its purse. The difficulty scales both (RacePayout).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "race/LevelController.h"
 #include "race/LevelModel.h"
 #include "race/PositionManager.h"
+#include "race/RacePayout.h"
 #include "race/VehiclePosition.h"
 
 namespace brim {
@@ -80,10 +82,26 @@ void GamePlayController::ShowRaceFinishedUI() {
   if (!level) return;
   Prefs& prefs = engine().prefs();
 
+  const std::string difficulty = prefs.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
   switch (level->leveltype) {
-    case LevelModel::LevelType::Sprint:
-    case LevelModel::LevelType::Circuit:
-    case LevelModel::LevelType::Elimination: {
+    case LevelModel::LevelType::Timetrial: {
+      // The experience of a won trial was granted at the finish; the purse is paid here.
+      const RacePay pay = RacePayout::ForTimeTrial(level->cash, level->tokens, lc->raceWon(), difficulty);
+      if (pay.credits != 0 || pay.tokens != 0) {
+        AddSaturating(prefs, PrefKeys::PrefCredits, pay.credits);
+        AddSaturating(prefs, PrefKeys::PrefTokens, pay.tokens);
+        prefs.Save();
+      }
+      Show(model->racefinishedUiTT, true);
+      Show(model->timeTrailTimerText, false);
+      SetText(model->finishedcashTextTT, std::to_string(pay.credits));
+      SetText(model->finishedtokenTextTT, std::to_string(pay.tokens));
+      SetText(model->finishedtimeTextTT, std::to_string(static_cast<long>(level->completedtimetrial)) + " Sec");
+      SetText(model->finishedweatherTextTT, level->weather);
+      break;
+    }
+    default: {
+      // Every race against opponents pays by place, whatever its kind.
       Show(model->racefinishedUiAi, true);
       Show(model->raceCamera, false);
 
@@ -126,10 +144,11 @@ void GamePlayController::ShowRaceFinishedUI() {
                      last);
         p = last;
       }
-      const int points = PointsForPosition(p);
+      const RacePay pay = RacePayout::ForPlace(level->cash, level->tokens, p, difficulty);
+      const int points = pay.xp;
+      const int credits = pay.credits;
+      const int tokens = pay.tokens;
       Log::Info("playerPoints: {}", points);
-      const int credits = static_cast<int>(RoundHalfEven(static_cast<float>(level->cash) / static_cast<float>(p)));
-      const int tokens = static_cast<int>(RoundHalfEven(static_cast<float>(level->tokens) / static_cast<float>(p)));
       AddSaturating(prefs, PrefKeys::PrefCredits, credits);
       AddSaturating(prefs, PrefKeys::PrefTokens, tokens);
       AddSaturating(prefs, PrefKeys::PrefXp, points);
@@ -142,17 +161,6 @@ void GamePlayController::ShowRaceFinishedUI() {
       SetText(model->finishedweatherText, level->weather);
       break;
     }
-    case LevelModel::LevelType::Timetrial: {
-      Show(model->racefinishedUiTT, true);
-      Show(model->timeTrailTimerText, false);
-      SetText(model->finishedcashTextTT, std::to_string(level->cash));
-      SetText(model->finishedtokenTextTT, std::to_string(level->tokens));
-      SetText(model->finishedtimeTextTT, std::to_string(static_cast<long>(level->completedtimetrial)) + " Sec");
-      SetText(model->finishedweatherTextTT, level->weather);
-      break;
-    }
-    default:
-      break;
   }
 }
 

@@ -75,6 +75,7 @@ void LevelController::StartLevel() {
     return;
   }
   raceEnded_ = false;
+  raceWon_ = false;
   goShown_ = false;
   SpawnPlayer();
   ApplyDifficultySettings();

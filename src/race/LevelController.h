@@ -73,6 +73,8 @@ class LevelController : public Component {
   int PlayerPosition() const;
   // Whether this race has ended (finish, game over or time over) since it started.
   bool raceEnded() const { return raceEnded_; }
+  // Whether the race that ended was won (the win heading shows); false while it runs.
+  bool raceWon() const { return raceWon_; }
   // From "GO" until the race ends (finish, elimination, time over): the stretch in which the
   // race can be paused.
   bool isRacing() const { return goShown_ && !raceEnded_; }
@@ -88,6 +90,7 @@ class LevelController : public Component {
   // Claims the race end for the first end event; later ones are logged and ignored.
   bool ClaimRaceEnd(const char* what);
   bool raceEnded_ = false;
+  bool raceWon_ = false;
   RoutineHandle countdown_;
   RoutineHandle clock_;
   bool goShown_ = false;

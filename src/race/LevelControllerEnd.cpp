@@ -99,6 +99,7 @@ void LevelController::LevelComplete() {
   if (level->leveltype == LevelModel::LevelType::Timetrial) {
     if (level->isTimeRunning) {
       if (model) Heading(model->successHeadingTT, model->loseHeadingTT);
+      raceWon_ = true;
       AddSaturating(engine().prefs(), PrefKeys::PrefXp, 100);
       AdvanceCareerLogged();
     }
@@ -116,6 +117,7 @@ void LevelController::LevelComplete() {
       if (model) Heading(model->loseHeadingAi, model->successHeadingAi);
     } else {
       if (model) Heading(model->successHeadingAi, model->loseHeadingAi);
+      raceWon_ = true;
       AdvanceCareerLogged();
     }
   }

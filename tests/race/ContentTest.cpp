@@ -101,7 +101,7 @@ TEST_F(ContentTest, RaceSceneOpensEveryRaceWithItsLobby) {
     // The tutorial race goes straight to the loading wait; every other race waits in the lobby.
     EXPECT_EQ(m->raceLobbyUI->activeSelf(), c.race != 0);
     if (c.race == 0) continue;
-    const bool opponents = c.type == LevelType::Sprint || c.type == LevelType::Circuit || c.type == LevelType::Elimination;
+    const bool opponents = c.type != LevelType::Timetrial;
     EXPECT_EQ(m->raceLobbyUIAI->activeSelf(), opponents);
     EXPECT_EQ(m->raceLobbyUITT->activeSelf(), c.type == LevelType::Timetrial);
     if (opponents) {

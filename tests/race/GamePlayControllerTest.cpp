@@ -225,8 +225,10 @@ TEST_P(Lobby, ShowsTheDetailsOfTheRaceType) {
   }
   if (c.ttSection) {
     EXPECT_EQ(f.Txt(m.timeTextTT), c.timeText);
-    EXPECT_EQ(f.Txt(m.cashTextTT), "1200");
-    EXPECT_EQ(f.Txt(m.tokenTextTT), "7");
+    // The purse a win pays at the difficulty set.
+    const std::string d = c.difficulty;
+    EXPECT_EQ(f.Txt(m.cashTextTT), d == "Hard" ? "1680" : d == "Easy" ? "960" : "1200");
+    EXPECT_EQ(f.Txt(m.tokenTextTT), d == "Hard" ? "10" : d == "Easy" ? "6" : "7");
     EXPECT_EQ(f.Txt(m.weatherTextTT), "Rain");
   } else {
     EXPECT_EQ(f.Txt(m.timeTextTT), "");
@@ -246,8 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LobbyCase{"TimeTrialHard", T::Timetrial, "Hard", 1, false, true, "42 Sec"},
                       LobbyCase{"TimeTrialEasy", T::Timetrial, "Easy", 1, false, true, "78 Sec"},
                       LobbyCase{"TimeTrialHalfRoundsToEven", T::Timetrial, "Hard", 0.25f, false, true, "10 Sec"},
-                      LobbyCase{"DragRace", T::DragRace, "", 1, false, false, ""},
-                      LobbyCase{"Boss", T::Boss, "", 1, false, false, ""}),
+                      LobbyCase{"DragRace", T::DragRace, "", 1, true, false, ""},
+                      LobbyCase{"Boss", T::Boss, "", 1, true, false, ""},
+                      LobbyCase{"DriftChallenge", T::DriftChallenge, "", 1, true, false, ""},
+                      LobbyCase{"HighwayChase", T::HighwayChase, "", 1, true, false, ""},
+                      LobbyCase{"CheckpointRush", T::CheckpointRush, "", 1, true, false, ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GamePlayController, OneOpponentRaceHidesTheExtraRows) {

@@ -164,42 +164,86 @@ TEST_F(Results, EachCallPaysAgain) {
   EXPECT_EQ(f.w.prefs().GetInt("credits", 0), 2000);
 }
 
-TEST(GamePlayControllerResults, TimeTrialShowsTheLevelRewardsAndTheSecondsUsed) {
+struct TimeTrialPayCase {
+  const char* name;
+  bool won;
+  const char* difficulty;
+  int credits, tokens, xp;
+};
+
+class TimeTrialPay : public ::testing::TestWithParam<TimeTrialPayCase> {};
+
+TEST_P(TimeTrialPay, AWonTrialPaysItsPurseAndTheResultsShowWhatWasPaid) {
+  const TimeTrialPayCase& c = GetParam();
   RaceFixture f;
   LevelSpec spec;
   spec.type = T::Timetrial;
   spec.modelFields = {{"cash", 800}, {"tokens", 4}, {"weather", "Fog"}};
   f.levels = {RaceFixture::Level(spec)};
+  f.w.prefs().SetString("DifficultyLevel", c.difficulty);
   f.Build();
   f.Begin();
   f.model->timeTrailTimerText->SetActive(true);
-  f.levelModel()->completedtimetrial = 45.0f;
+  LevelModel& level = *f.levelModel();
+  level.completedtimetrial = 45.0f;
+  level.isTimeRunning = c.won;  // still running at the finish line: within the allowance
+  LevelController::Instance->LevelComplete();
   f.driver->ShowRaceFinishedUI();
   GamePlayModel& m = *f.model;
   EXPECT_TRUE(m.racefinishedUiTT->activeSelf());
   EXPECT_FALSE(m.racefinishedUiAi->activeSelf());
   EXPECT_FALSE(m.timeTrailTimerText->activeSelf());
   EXPECT_EQ(f.Txt(m.finishedtimeTextTT), "45 Sec");
-  EXPECT_EQ(f.Txt(m.finishedcashTextTT), "800");
-  EXPECT_EQ(f.Txt(m.finishedtokenTextTT), "4");
+  EXPECT_EQ(f.Txt(m.finishedcashTextTT), std::to_string(c.credits));
+  EXPECT_EQ(f.Txt(m.finishedtokenTextTT), std::to_string(c.tokens));
   EXPECT_EQ(f.Txt(m.finishedweatherTextTT), "Fog");
-  EXPECT_FALSE(f.w.prefs().HasKey("credits"));
-  EXPECT_FALSE(f.w.prefs().HasKey("Xp"));
+  EXPECT_EQ(f.w.prefs().GetInt("credits", 0), c.credits);
+  EXPECT_EQ(f.w.prefs().GetInt("token", 0), c.tokens);
+  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), c.xp);
 }
 
-TEST(GamePlayControllerResults, PlainRaceKindsOnlyOpenThePanel) {
-  RaceFixture f;
-  LevelSpec spec;
-  spec.type = T::DriftChallenge;
-  f.levels = {RaceFixture::Level(spec)};
-  f.Build();
-  f.Begin();
+INSTANTIATE_TEST_SUITE_P(GamePlayControllerResults, TimeTrialPay,
+                         ::testing::Values(TimeTrialPayCase{"WonMedium", true, "Medium", 800, 4, 100},
+                                           TimeTrialPayCase{"WonHard", true, "Hard", 1120, 6, 100},
+                                           TimeTrialPayCase{"WonEasy", true, "Easy", 640, 3, 100},
+                                           TimeTrialPayCase{"LostPaysNothing", false, "Hard", 0, 0, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+struct KindPayCase {
+  const char* name;
+  T type;
+  const char* difficulty;
+  int place;
+  int credits, tokens, xp;
+};
+
+class KindPay : public Results, public ::testing::WithParamInterface<KindPayCase> {};
+
+TEST_P(KindPay, EveryOpponentKindPaysByPlaceAndDifficulty) {
+  const KindPayCase& c = GetParam();
+  f.w.prefs().SetString("DifficultyLevel", c.difficulty);
+  Make(c.type);
+  Place(0, c.place, VehiclePosition::kCompleted);
+  Place(1, c.place == 1 ? 2 : 1);
+  Place(2, 3);
   f.driver->ShowRaceFinishedUI();
-  EXPECT_TRUE(f.model->raceFinishedUi->activeSelf());
-  EXPECT_FALSE(f.model->racefinishedUiAi->activeSelf());
-  EXPECT_FALSE(f.model->racefinishedUiTT->activeSelf());
-  EXPECT_FALSE(f.w.prefs().HasKey("credits"));
+  EXPECT_TRUE(f.model->racefinishedUiAi->activeSelf());
+  EXPECT_EQ(f.w.prefs().GetInt("credits", 0), c.credits);
+  EXPECT_EQ(f.w.prefs().GetInt("token", 0), c.tokens);
+  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), c.xp);
+  EXPECT_EQ(f.Txt(f.model->finishedcashText), std::to_string(c.credits));
+  EXPECT_EQ(f.Txt(f.model->finishedtokenText), std::to_string(c.tokens));
+  EXPECT_NE(Row(0), " |  |  | ") << "the result list is filled";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GamePlayControllerResults, KindPay,
+    ::testing::Values(KindPayCase{"BossWinMedium", T::Boss, "Medium", 1, 1000, 10, 100},
+                      KindPayCase{"DriftSecondHard", T::DriftChallenge, "Hard", 2, 700, 7, 75},
+                      KindPayCase{"DragThirdEasy", T::DragRace, "Easy", 3, 267, 3, 50},
+                      KindPayCase{"ChaseWinHard", T::HighwayChase, "Hard", 1, 1400, 14, 100},
+                      KindPayCase{"RushSecondEasy", T::CheckpointRush, "Easy", 2, 400, 4, 75}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(GamePlayControllerResults, NameParts) {
   struct Case {
