@@ -120,7 +120,7 @@ TEST_F(RaceEnd, TimeTrialWonWithFiveSecondsLeftGivesExperienceAndTheNextRace) {
   ASSERT_TRUE(ResultsShown());
   EXPECT_TRUE(On(f.model->racefinishedUiTT));
   EXPECT_EQ(f.Txt(f.model->finishedtimeTextTT), std::to_string(counted) + " Sec");
-  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), 140);  // the results pay no time-trial currency or points
+  EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), 140);  // the results pay the purse, no more experience
 }
 
 TEST_F(RaceEnd, TimedOutTrialTouchedByTheRollingCarChangesNothing) {
@@ -185,11 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndOnceCase{"SprintFinishedThreeTimes", T::Sprint, {End::Finish, End::Finish, End::Finish}, true, 1000, 100, 3},
         EndOnceCase{"CircuitLappedFiveTimes", T::Circuit,
                     {End::Finish, End::Finish, End::Finish, End::Finish, End::Finish}, true, 1000, 100, 3},
-        EndOnceCase{"TimeTrialFinishedTwice", T::Timetrial, {End::Finish, End::Finish}, true, 0, 100, 3},
-        EndOnceCase{"TimeTrialFinishedThenTimedOut", T::Timetrial, {End::Finish, End::TimeOver}, true, 0, 100, 3},
+        EndOnceCase{"TimeTrialFinishedTwice", T::Timetrial, {End::Finish, End::Finish}, true, 1000, 100, 3},
+        EndOnceCase{"TimeTrialFinishedThenTimedOut", T::Timetrial, {End::Finish, End::TimeOver}, true, 1000, 100, 3},
         EndOnceCase{"EliminationWonThenGameOver", T::Elimination, {End::Finish, End::GameOver}, true, 1000, 100, 3},
         EndOnceCase{"EliminatedThenFinished", T::Elimination, {End::GameOver, End::Finish}, false, 1000, 100, 1},
-        EndOnceCase{"BossFinishedTwice", T::Boss, {End::Finish, End::Finish}, true, 0, 0, 3}),
+        EndOnceCase{"BossFinishedTwice", T::Boss, {End::Finish, End::Finish}, true, 1000, 100, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaceEnd, TimeOverFadesToBlackAndWhiteThenShowsTheResults) {
