@@ -8,7 +8,15 @@
 #include <functional>
 
 #include "menu/SettingsTestKit.h"
-#include "race/RaceFixture.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "support/RaceFixture.h"
 
 namespace brim {
 namespace {

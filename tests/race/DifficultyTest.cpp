@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "race/RaceFixture.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "support/RaceFixture.h"
 
 namespace brim::racetest {
 namespace {

@@ -11,7 +11,13 @@
 
 #include "platform/engine/SceneFile.h"
 #include "platform/vehicle/ControllerSettings.h"
-#include "race/RaceFixture.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "support/RaceFixture.h"
 
 namespace brim::racetest {
 namespace {

@@ -7,7 +7,13 @@
 
 #include "garage/CarCatalogue.h"
 #include "garage/CarData.h"
-#include "race/RaceFixture.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "support/RaceFixture.h"
 
 namespace brim::racetest {
 namespace {
@@ -132,7 +138,7 @@ TEST_F(CarSpeed, CarWithoutControllerIsLeftAlone) {
 
 TEST(GamePlayModel, CatalogueEntriesByIdAreTheSharedOnes) {
   RaceFixture f;
-  CarCatalogue& catalogue = CarCatalogue::Shared();
+  CarCatalogue& catalogue = CarCatalogue::Shared(f.w.engine());
   ASSERT_GE(catalogue.size(), 2) << "the shipped car catalogue did not load";
   const std::vector<std::string> ids = catalogue.carIds();
   f.w.engine().BeginBatch();

@@ -6,7 +6,17 @@
 #include <vector>
 
 #include "garage/CarData.h"
-#include "race/RaceFixture.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "race/PositionManager.h"
+#include "platform/engine/SceneView.h"
+#include "platform/ui/CanvasGroup.h"
+#include "support/RaceFixture.h"
 
 namespace brim::racetest {
 namespace {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "menu/SettingsScript.h"
+#include "race/SettingsScript.h"
 #include "menu/SettingsTestKit.h"
 #include "presentation/TransitionController.h"
-#include "race/RaceFixture.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Text.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "support/RaceFixture.h"
 
 namespace brim::racetest {
 namespace {

@@ -6,7 +6,13 @@
 #include "race/CheckPoint.h"
 #include "race/CheckpointRouteFixture.h"
 #include "race/PositionManager.h"
-#include "race/RaceFixture.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "race/VehiclePosition.h"
+#include "support/RaceFixture.h"
 #include "race/UIPositionManager.h"
 
 namespace brim {

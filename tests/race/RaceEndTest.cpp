@@ -5,7 +5,17 @@
 
 #include <string>
 
-#include "race/RaceFixture.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/CarCamera.h"
+#include "platform/vehicle/CarController.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "race/VehiclePosition.h"
+#include "platform/engine/SceneView.h"
+#include "platform/ui/CanvasGroup.h"
+#include "support/RaceFixture.h"
 
 namespace brim::racetest {
 namespace {

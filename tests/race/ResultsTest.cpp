@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "race/RaceFixture.h"
+#include "platform/ui/Text.h"
+#include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "race/PositionManager.h"
+#include "race/VehiclePosition.h"
+#include "support/RaceFixture.h"
 
 namespace brim::racetest {
 namespace {
