@@ -14,7 +14,7 @@
 #include "garage/CarCatalogue.h"
 #include "garage/CarData.h"
 #include "garage/CarDataManager.h"
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -125,7 +125,7 @@ int GameApp::Init(Frontend* frontend) {
     e.prefs().SetInt(PrefKeys::PrefLevel, opts_.race);
     // The garage has loaded the chosen car's upgrades by the time the menu starts a race.
     {
-      CarCatalogue& catalogue = CarCatalogue::Shared();
+      CarCatalogue& catalogue = CarCatalogue::Shared(e);
       const auto entries = catalogue.carData();
       const auto ids = catalogue.carIds();
       const int car = e.prefs().GetInt(PrefKeys::PrefSelectedCarKey, 0);

@@ -214,7 +214,7 @@ void RaceRun::Finish(Engine& e) {
   nlohmann::json car;
   const int carIndex = m ? m->spawnedCarIndex : -1;
   car["index"] = carIndex;
-  if (const CarCatalogue::Car* entry = CarCatalogue::Shared().At(carIndex)) {
+  if (const CarCatalogue::Car* entry = CarCatalogue::Shared(e).At(carIndex)) {
     car["id"] = entry->id;
     car["name"] = entry->displayName;
   } else {

@@ -227,8 +227,6 @@ std::vector<std::string> CarCatalogue::carIds() const {
   return out;
 }
 
-CarCatalogue& CarCatalogue::Shared() { return Shared(Engine::Current()); }
-
 CarCatalogue& CarCatalogue::Shared(Engine* engine) {
   auto& slot = SharedSlot(engine);
   if (!slot) {
@@ -248,10 +246,10 @@ CarCatalogue& CarCatalogue::Shared(Engine* engine) {
   return *slot;
 }
 
-void CarCatalogue::SetShared(CarCatalogue catalogue) {
-  SharedSlot(Engine::Current()) = std::make_unique<CarCatalogue>(std::move(catalogue));
+void CarCatalogue::SetShared(Engine& engine, CarCatalogue catalogue) {
+  SharedSlot(&engine) = std::make_unique<CarCatalogue>(std::move(catalogue));
 }
 
-void CarCatalogue::ResetShared() { SharedSlot(Engine::Current()).reset(); }
+void CarCatalogue::ResetShared(Engine& engine) { SharedSlot(&engine).reset(); }
 
 }  // namespace brim

@@ -71,16 +71,15 @@ class CarCatalogue {
   // The engine's catalogue, loaded on first use from its content folder (the build's content
   // folder when there is no engine), each entry then given the levels and lock stored in
   // that engine's profile. A broken file is logged error by error and leaves the catalogue
-  // empty; the game keeps running on its fallbacks. Shared() is the one of
-  // Engine::Current(); components pass their own engine.
-  static CarCatalogue& Shared();
+  // empty; the game keeps running on its fallbacks. Components pass their own engine; a
+  // null engine gives one catalogue for tools that run none.
   static CarCatalogue& Shared(Engine* engine);
   static CarCatalogue& Shared(Engine& engine) { return Shared(&engine); }
-  // Installs a catalogue as the current engine's (tests, tools).
-  static void SetShared(CarCatalogue catalogue);
-  // Drops the current engine's catalogue; the next Shared() loads the file again. Entries
-  // already handed out stay alive with whoever holds them.
-  static void ResetShared();
+  // Installs a catalogue as the engine's (tests, tools).
+  static void SetShared(Engine& engine, CarCatalogue catalogue);
+  // Drops the engine's catalogue; the next Shared() loads the file again. Entries already
+  // handed out stay alive with whoever holds them.
+  static void ResetShared(Engine& engine);
 
  private:
   std::vector<Car> cars_;

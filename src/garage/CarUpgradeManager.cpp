@@ -8,7 +8,6 @@
 #include "garage/CarDataManager.h"
 #include "garage/CarUIController.h"
 #include "garage/RotateOnDrag.h"
-#include "menu/UIManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
+#include "profile/Wallet.h"
 #include "services/PopUpController.h"
 
 namespace brim {
@@ -46,7 +46,6 @@ T* At(const std::vector<Ref<T>>& list, int i) {
 
 void CarUpgradeManager::Describe(Fields& f) {
   f.Field("rotationScript", rotationScript);
-  f.Field("menuUIManager", menuUIManager);
   f.Field("popUpController", popUpController);
   f.Field("uiController", uiController);
   f.Field("carIds", carIds);
@@ -78,7 +77,7 @@ void CarUpgradeManager::Awake() {
   allCarsButtonText = FirstChildText(allCarsButtonImage.get());
 
   // The entries are the run-wide catalogue's, shared with the race scene.
-  CarCatalogue& catalogue = CarCatalogue::Shared();
+  CarCatalogue& catalogue = CarCatalogue::Shared(engine());
   if (carIds.empty()) carIds = catalogue.carIds();
   std::vector<std::string> ids;
   carData.clear();
@@ -254,16 +253,17 @@ void CarUpgradeManager::UnlockCurrentCar() {
   if (i < 0 || i >= carCount() || !carData[i] || !carData[i]->isLocked) return;
   const CarData& car = *carData[i];
   const Prefs& prefs = engine().prefs();
-  const int credits = prefs.GetInt(PrefKeys::PrefCredits, 0);
-  const int tokens = prefs.GetInt(PrefKeys::PrefTokens, 0);
+  const Wallet& wallet = Wallet::Of(engine());
+  const int credits = wallet.credits();
+  const int tokens = wallet.tokens();
   const int progress = prefs.GetInt(PrefKeys::PrefStoryProgress, 0);
 
   if (progress < car.preReqStageToUnlock) {
     const int s = car.preReqStageToUnlock;
     std::string chapter;
     const int chapterIndex = s / 10;
-    if (menuUIManager && chapterIndex < static_cast<int>(menuUIManager->chaptersNames.size())) {
-      chapter = ChapterNameAfterWord(menuUIManager->chaptersNames[chapterIndex]);
+    if (chapterIndex < static_cast<int>(chaptersNames.size())) {
+      chapter = ChapterNameAfterWord(chaptersNames[chapterIndex]);
     } else {
       Log::Warning("[CarUpgradeManager] No chapter name for index {}; naming it by number", chapterIndex);
       chapter = std::to_string(chapterIndex + 1);
@@ -285,12 +285,7 @@ void CarUpgradeManager::UnlockCurrentCar() {
 }
 
 void CarUpgradeManager::Unlock(int creditChange, int tokenChange) {
-  if (!menuUIManager) {
-    // Money only moves through the menu's header; without it the car stays locked.
-    Log::Error("[CarUpgradeManager] menuUIManager is not assigned; the car stays locked");
-    return;
-  }
-  menuUIManager->UpdateCurrencies(creditChange, tokenChange);
+  Wallet::Of(engine()).Add(creditChange, tokenChange);
   CarData& car = *carData[currentCarIndex];
   car.isLocked = false;
   CarDataManager::SaveCarData(engine().prefs(), carIds[currentCarIndex], car);

@@ -26,7 +26,6 @@ class RotateOnDrag;
 class ScrollRect;
 class Text;
 class UIImage;
-class UIManager;
 
 class CarUpgradeManager : public Component {
   BRIM_COMPONENT(CarUpgradeManager)
@@ -36,7 +35,8 @@ class CarUpgradeManager : public Component {
   static constexpr glm::vec2 kNamePlateSize{500.0f, 96.0f};
 
   Ref<RotateOnDrag> rotationScript;
-  Ref<UIManager> menuUIManager;
+  // The career's chapter names, for the "reach chapter N" message; the menu hands them over.
+  std::vector<std::string> chaptersNames;
   Ref<PopUpController> popUpController;
   Ref<CarUIController> uiController;
   std::vector<std::shared_ptr<CarData>> carData;

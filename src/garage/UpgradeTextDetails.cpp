@@ -3,7 +3,6 @@
 #include "garage/CarDataManager.h"
 #include "garage/CarUIController.h"
 #include "garage/CarUpgradeManager.h"
-#include "menu/UIManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
+#include "profile/Wallet.h"
 #include "services/PopUpController.h"
 
 namespace brim {
@@ -33,7 +33,6 @@ void UpgradeTextDetails::Describe(Fields& f) {
   f.Field("carUIController", carUIController);
   f.Field("carUpgradeManager", carUpgradeManager);
   f.Field("popUpController", popUpController);
-  f.Field("uiManager", uiManager);
   f.Field("UpgradeTtile", UpgradeTtile);
   f.Field("DescriptionTtile", DescriptionTtile);
   f.Field("creditsRequiredToUnlock", creditsRequiredToUnlock);
@@ -227,18 +226,11 @@ void UpgradeTextDetails::UpgradeButton() {
     return;
   }
   if (component->currentLevel >= CarData::kMaxLevel) return;  // nothing above the top kit
-  const int credits = engine().prefs().GetInt(PrefKeys::PrefCredits, 0);
   const int price = component->upgradeCosts[component->currentLevel];
-  if (credits < price) {
+  if (!Wallet::Of(engine()).SpendCredits(price)) {
     ShowNotEnoughFundsPopUp(price);
     return;
   }
-  if (!uiManager) {
-    // Money only moves through the menu's header; without it nothing is bought.
-    Log::Error("UIManager reference is missing in UpgradeTextDetails!");
-    return;
-  }
-  uiManager->UpdateCurrencies(-price, 0);
   data->UpgradeWithPair(t);
   const std::string id = carUpgradeManager ? carUpgradeManager->GetCurrentCarId() : std::string();
   if (id.empty())

@@ -25,7 +25,6 @@ class CarUpgradeManager;
 class PopUpController;
 class Text;
 class UIImage;
-class UIManager;
 
 class UpgradeTextDetails : public Component {
   BRIM_COMPONENT(UpgradeTextDetails)
@@ -37,7 +36,6 @@ class UpgradeTextDetails : public Component {
   Ref<CarUIController> carUIController;
   Ref<CarUpgradeManager> carUpgradeManager;
   Ref<PopUpController> popUpController;
-  Ref<UIManager> uiManager;
   Ref<Text> UpgradeTtile, DescriptionTtile, creditsRequiredToUnlock, installStatusText;
   Ref<UIImage> installStatusImage;
   std::string installStatusBG, uninstallStatusBG;

@@ -28,18 +28,19 @@ int AchievementsBoard::RacesWon(const Prefs& p) {
   return std::max(p.GetInt(PrefKeys::PrefStoryProgress, 1) - 1, 0);
 }
 
-int AchievementsBoard::UpgradesInstalled(Prefs& p) {
+int AchievementsBoard::UpgradesInstalled(Engine& engine) {
+  const Prefs& p = engine.prefs();
   int total = 0;
-  for (const std::string& id : CarCatalogue::Shared().carIds())
+  for (const std::string& id : CarCatalogue::Shared(engine).carIds())
     for (const char* suffix : {PrefKeys::PrefTopSpeedLevel, PrefKeys::PrefAccelerationLevel, PrefKeys::PrefHandlingLevel,
                                PrefKeys::PrefOffRoadLevel, PrefKeys::PrefBrakingLevel})
       total += std::max(p.GetInt(CarDataManager::Key(id, suffix), 1) - 1, 0);  // level 1 is stock
   return total;
 }
 
-int AchievementsBoard::CarsUnlocked() {
+int AchievementsBoard::CarsUnlocked(Engine& engine) {
   int n = 0;
-  for (const auto& car : CarCatalogue::Shared().carData())
+  for (const auto& car : CarCatalogue::Shared(engine).carData())
     if (car && !car->isLocked) ++n;
   return n;
 }
@@ -47,8 +48,8 @@ int AchievementsBoard::CarsUnlocked() {
 void AchievementsBoard::Refresh() {
   Prefs& p = engine().prefs();
   if (racesWon) racesWon->UpdateProgress(RacesWon(p));
-  if (carsUnlocked) carsUnlocked->UpdateProgress(CarsUnlocked());
-  if (upgradesInstalled) upgradesInstalled->UpdateProgress(UpgradesInstalled(p));
+  if (carsUnlocked) carsUnlocked->UpdateProgress(CarsUnlocked(engine()));
+  if (upgradesInstalled) upgradesInstalled->UpdateProgress(UpgradesInstalled(engine()));
   if (dailyRewardsClaimed) dailyRewardsClaimed->UpdateProgress(p.GetInt(PrefKeys::PrefCurrentDay, 0));
 }
 

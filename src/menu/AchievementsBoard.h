@@ -7,6 +7,7 @@
 namespace brim {
 
 class AchivementsController;
+class Engine;
 class Prefs;
 
 class AchievementsBoard : public Component {
@@ -22,8 +23,8 @@ class AchievementsBoard : public Component {
 
   // The counts, from the store (and the car catalogue for the cars).
   static int RacesWon(const Prefs& p);
-  static int UpgradesInstalled(Prefs& p);
-  static int CarsUnlocked();
+  static int UpgradesInstalled(Engine& engine);
+  static int CarsUnlocked(Engine& engine);
 };
 
 }  // namespace brim

@@ -15,6 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
+#include "profile/Wallet.h"
 
 namespace brim {
 
@@ -98,9 +99,9 @@ class UIManager : public Component {
   static constexpr int MaxXP = 5000;
   static constexpr const char* CreditsTitle = "Credits: ";
   static constexpr const char* TokensTitle = "Tokens: ";
-  static constexpr int initialCredits = 30;
-  static constexpr int initialTokens = 2000;
-  static constexpr int initialXp = 0;
+  static constexpr int initialCredits = Wallet::initialCredits;
+  static constexpr int initialTokens = Wallet::initialTokens;
+  static constexpr int initialXp = Wallet::initialXp;
   float incrementDuration = 1.0f;
   Ref<Text> creditsText, tokensText, xpText;
   Ref<UIImage> xpFilledImage;
@@ -127,6 +128,7 @@ class UIManager : public Component {
   void Describe(Fields& f) override;
   void Methods(MethodTable& m) override;
   void Start() override;
+  void OnDestroy() override;
 
   // --- navigation (bound to buttons) ---
   void NavigateToLanding();
@@ -152,6 +154,7 @@ class UIManager : public Component {
   void CancelQuit();
 
   // --- header ---
+  // Changes the money through the wallet; the header hears it and counts to the new amounts.
   void UpdateCurrencies(int credits, int tokens);
   void OnUsernameEndEdit();
   void setInititialValue();
@@ -226,6 +229,9 @@ class UIManager : public Component {
   void InitializeUI();
   Routine DelayedNavigateToGarage();
 
+  void ListenToWallet();
+  void OnWalletChanged();
+  int walletListener_ = 0;
   void ShowCredits(int value, bool abbreviated);
   void ShowTokens(int value, bool abbreviated);
   void ShowXp(float value);

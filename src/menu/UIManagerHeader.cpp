@@ -1,5 +1,5 @@
-// The currency and XP header: count-up animations, the one way money changes outside the
-// race results, the player's name.
+// The currency and XP header: it listens to the wallet and counts up to each new amount;
+// the player's name.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "platform/ui/UIImage.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
+#include "profile/Wallet.h"
 
 namespace brim {
 
@@ -111,10 +112,18 @@ Routine UIManager::AnimateXP(float target) {
   ShowXp(target);
 }
 
-void UIManager::UpdateCurrencies(int credits, int tokens) {
-  Prefs& p = engine().prefs();
-  p.SetInt(PrefKeys::PrefTokens, SaturatingAdd(p.GetInt(PrefKeys::PrefTokens, initialTokens), tokens));
-  p.SetInt(PrefKeys::PrefCredits, SaturatingAdd(p.GetInt(PrefKeys::PrefCredits, initialCredits), credits));
+void UIManager::UpdateCurrencies(int credits, int tokens) { Wallet::Of(engine()).Add(credits, tokens); }
+
+void UIManager::ListenToWallet() {
+  walletListener_ = Wallet::Of(engine()).changed.AddListener([this] { OnWalletChanged(); });
+}
+
+void UIManager::OnDestroy() {
+  if (Wallet* w = engine().FindSystem<Wallet>()) w->changed.RemoveListener(walletListener_);
+}
+
+void UIManager::OnWalletChanged() {
+  // Every running count ends where the last one aimed, then counts to the new amounts.
   currentCredits = targetCredits;
   currentTokens = targetTokens;
   currentXp = targetXp;

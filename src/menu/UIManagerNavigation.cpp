@@ -132,6 +132,9 @@ void UIManager::ClickSound() {
 void UIManager::Start() {
   if (SoundManager::Instance) SoundManager::Instance->FadeInMusic();
   setInititialValue();
+  ListenToWallet();
+  // The garage names the chapter a locked car waits for; the names are the menu's.
+  if (carUpgradeManagerScript) carUpgradeManagerScript->chaptersNames = chaptersNames;
   InitializeUI();
   AddSliderListeners();
   if (transitionController) {

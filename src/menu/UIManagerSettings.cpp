@@ -3,7 +3,7 @@
 // services read the rest when they start.
 #include <algorithm>
 
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

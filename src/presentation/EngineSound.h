@@ -28,7 +28,7 @@ class EngineSound : public Component {
   float PitchFor(float speedShare) const;
   AudioSource* source() const { return source_.get(); }
 
-  // Gives the player's car (the kit's CarController::Player()) an engine sound if it has none;
+  // Gives the player's car (the kit's CarController::Player(engine)) an engine sound if it has none;
   // returns the sound, or null while there is no player car.
   static EngineSound* AttachToPlayer(Engine& engine);
 

@@ -148,7 +148,7 @@ void TutorialController::Start() {
     }
   }
   StartCoroutine(FindCarController());
-  if (CarCamera* cam = CarCamera::Active()) {
+  if (CarCamera* cam = CarCamera::Active(engine())) {
     cam->useWheelCamera = false;
     cam->useFixedCamera = false;
     cam->useCinematicCamera = false;
@@ -166,7 +166,7 @@ Routine TutorialController::FindCarController() {
   Log::Info("Waiting to find car controller...");
   co_await Wait{carControllerSearchDelay};
   // The player's car first; any car the scene has otherwise.
-  CarController* found = CarController::Player();
+  CarController* found = CarController::Player(engine());
   if (!found) found = engine().FindObjectOfType<CarController>();
   if (!found) {
     Log::Error("No car controller was found in the scene after " + fmt::format("{}", carControllerSearchDelay) +

@@ -5,15 +5,16 @@
 
 #include "platform/engine/Prefs.h"
 #include "profile/PrefKeys.h"
+#include "profile/Wallet.h"
 
 namespace brim {
 
 void setInititialValue(Prefs& p) {
   if (p.GetInt(PrefKeys::PrefFirstPlay, 0) != 0) return;
   p.SetInt(PrefKeys::PrefFirstPlay, 1);
-  p.SetInt(PrefKeys::PrefCredits, 30);
-  p.SetInt(PrefKeys::PrefTokens, 2000);
-  p.SetInt(PrefKeys::PrefXp, 0);
+  p.SetInt(PrefKeys::PrefCredits, Wallet::initialCredits);
+  p.SetInt(PrefKeys::PrefTokens, Wallet::initialTokens);
+  p.SetInt(PrefKeys::PrefXp, Wallet::initialXp);
   p.SetInt(PrefKeys::PrefSelectedCarKey, 2);
   p.SetInt(PrefKeys::PrefSettingsControllerType, 0);
   p.SetString(PrefKeys::PrefSettingsVibration, "On");

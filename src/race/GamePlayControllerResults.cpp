@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
+#include "profile/Wallet.h"
 #include "race/GamePlayController.h"
 #include "race/LevelController.h"
 #include "race/LevelModel.h"
@@ -88,9 +89,7 @@ void GamePlayController::ShowRaceFinishedUI() {
       // The experience of a won trial was granted at the finish; the purse is paid here.
       const RacePay pay = RacePayout::ForTimeTrial(level->cash, level->tokens, lc->raceWon(), difficulty);
       if (pay.credits != 0 || pay.tokens != 0) {
-        AddSaturating(prefs, PrefKeys::PrefCredits, pay.credits);
-        AddSaturating(prefs, PrefKeys::PrefTokens, pay.tokens);
-        prefs.Save();
+        Wallet::Of(engine()).AddAndSave(pay.credits, pay.tokens);
       }
       Show(model->racefinishedUiTT, true);
       Show(model->timeTrailTimerText, false);
@@ -149,9 +148,7 @@ void GamePlayController::ShowRaceFinishedUI() {
       const int credits = pay.credits;
       const int tokens = pay.tokens;
       Log::Info("playerPoints: {}", points);
-      AddSaturating(prefs, PrefKeys::PrefCredits, credits);
-      AddSaturating(prefs, PrefKeys::PrefTokens, tokens);
-      AddSaturating(prefs, PrefKeys::PrefXp, points);
+      Wallet::Of(engine()).Add(credits, tokens, points);
       // Saved at once: a close at the results screen must not lose the race.
       prefs.Save();
 

@@ -10,6 +10,7 @@
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
+#include "profile/Wallet.h"
 #include "race/GamePlayController.h"
 #include "race/GamePlayModel.h"
 #include "race/LevelController.h"
@@ -100,7 +101,7 @@ void LevelController::LevelComplete() {
     if (level->isTimeRunning) {
       if (model) Heading(model->successHeadingTT, model->loseHeadingTT);
       raceWon_ = true;
-      AddSaturating(engine().prefs(), PrefKeys::PrefXp, 100);
+      Wallet::Of(engine()).Add(0, 0, 100);
       AdvanceCareerLogged();
     }
     level->isTimeRunning = false;

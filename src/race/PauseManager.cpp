@@ -1,6 +1,6 @@
 #include "race/PauseManager.h"
 
-#include "menu/SettingsScript.h"
+#include "race/SettingsScript.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "presentation/SoundManager.h"

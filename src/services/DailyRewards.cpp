@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "menu/UIManager.h"
+#include "profile/Wallet.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -27,7 +27,6 @@ void DailyRewards::Describe(Fields& f) {
   f.Field("claimButton", claimButton);
   f.Field("timerText", timerText);
   f.Field("dalyObj", dalyObj);
-  f.Field("uiManager", uiManager);
   f.Field("rewardPanels", rewardPanels);
   f.Field("rewardBlurOverlays", rewardBlurOverlays);
   f.Field("rewardIcons", rewardIcons);
@@ -196,8 +195,7 @@ void DailyRewards::OnClaimTime(WebTime t) {
   const int credits = rewardsCredit[currentDay];
   const int tokens = currentDay < static_cast<int>(rewardsToken.size()) ? rewardsToken[currentDay] : 0;
   Log::Info("Claimed reward for Day {}: {}", currentDay + 1, credits);
-  if (uiManager) uiManager->UpdateCurrencies(credits, tokens);
-  else Log::Error("UIManager reference is missing in DailyRewards!");
+  Wallet::Of(engine()).Add(credits, tokens);
   StopGiftBox();
 
   Prefs& p = engine().prefs();

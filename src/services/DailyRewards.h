@@ -24,7 +24,6 @@ namespace brim {
 class Button;
 class Text;
 class GameObject;
-class UIManager;
 class UIImage;
 class RectTransform;
 
@@ -46,7 +45,6 @@ class DailyRewards : public Component {
   Ref<Button> claimButton;
   Ref<Text> timerText;
   Ref<GameObject> dalyObj;
-  Ref<UIManager> uiManager;
   std::vector<Ref<GameObject>> rewardPanels;
   std::vector<Ref<UIImage>> rewardBlurOverlays;
   std::vector<Ref<UIImage>> rewardIcons;

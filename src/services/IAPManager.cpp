@@ -1,9 +1,9 @@
 #include "services/IAPManager.h"
 
-#include "menu/UIManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
+#include "profile/Wallet.h"
 #include "services/PopUpController.h"
 
 namespace brim {
@@ -17,7 +17,6 @@ constexpr const char* kStoreErrorText = "Failed to initialize the store. Please 
 }  // namespace
 
 void IAPManager::Describe(Fields& f) {
-  f.Field("uiManager", uiManager);
   f.Field("popUpController", popUpController);
   f.Field("TOKENS_PACK_1", TOKENS_PACK_1);
   f.Field("TOKENS_PACK_2", TOKENS_PACK_2);
@@ -118,16 +117,9 @@ PurchaseProcessingResult IAPManager::ProcessPurchase(const PurchaseEvent& e) {
   const int packId = GetPackIdFromProductId(productId);
   if (packId >= 0) {
     const int tokens = GetTokensForPack(packId);
-    if (!uiManager) {
-      // Money only changes through the header; left pending, the store hands the paid
-      // purchase over again at the next start instead of losing it.
-      Log::Error("UIManager reference is missing in IAPManager! The purchase of {} stays pending.", productId);
-      return PurchaseProcessingResult::Pending;
-    }
-    uiManager->UpdateCurrencies(0, tokens);
     // Written through before the store is told the purchase is done, so a paid pack
     // survives the game closing right after.
-    engine().prefs().Save();
+    Wallet::Of(engine()).AddAndSave(0, tokens);
     Show("Successfully purchased " + FormatGrouped(tokens) + " tokens!", "Purchase Successful");
   }
   Log::Info("Purchase Complete - Product: {}", productId);

@@ -10,7 +10,6 @@
 
 namespace brim {
 
-class UIManager;
 class PopUpController;
 
 class IAPManager : public Component, public StoreListener {
@@ -19,7 +18,6 @@ class IAPManager : public Component, public StoreListener {
  public:
   // Given by the purchase service once initialisation succeeded; it outlives this component.
   StoreController* m_StoreController = nullptr;
-  Ref<UIManager> uiManager;
   Ref<PopUpController> popUpController;
   std::string TOKENS_PACK_1 = "CoinsPack1";
   std::string TOKENS_PACK_2 = "CoinsPack2";

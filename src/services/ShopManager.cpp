@@ -1,13 +1,11 @@
 #include "services/ShopManager.h"
 
-#include "menu/UIManager.h"
 #include "platform/engine/Log.h"
 #include "services/IAPManager.h"
 
 namespace brim {
 
 void ShopManager::Describe(Fields& f) {
-  f.Field("uiManager", uiManager);
   f.Field("iapManager", iapManager);
 }
 

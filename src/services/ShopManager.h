@@ -5,14 +5,12 @@
 
 namespace brim {
 
-class UIManager;
 class IAPManager;
 
 class ShopManager : public Component {
   BRIM_COMPONENT(ShopManager)
 
  public:
-  Ref<UIManager> uiManager;  // kept for scene wiring; no operation uses it
   Ref<IAPManager> iapManager;
 
   void Describe(Fields& f) override;

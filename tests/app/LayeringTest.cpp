@@ -1,5 +1,5 @@
-// The include rules of the README's layout section, checked over the sources: a lower
-// layer never includes a higher one, and the race reaches presentation in one direction.
+// The include rules of the architecture notes, checked over the sources: a lower layer never
+// includes a higher one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,12 +29,13 @@ TEST(Layering, NoSourceIncludesAHigherLayer) {
       {"platform/vehicle", "^platform/(?!engine/|tween/|ui/|physics/|vehicle/)"},
       {"platform/services", "^platform/(?!engine/|tween/|ui/|services/)"},
       {"platform/render", "^platform/(?!engine/|tween/|ui/|physics/|vehicle/|render/)"},
-      {"presentation", "^race/"},
-      {"profile", "^app/"},
-      {"garage", "^app/"},
-      {"presentation", "^app/"},
-      {"services", "^app/"},
-      {"race", "^app/"},
+      // The game folders stand on one another: profile, presentation, services, garage,
+      // race, menu; each reaches only the folders before it.
+      {"profile", "^(app|presentation|services|garage|race|menu)/"},
+      {"presentation", "^(app|services|garage|race|menu)/"},
+      {"services", "^(app|garage|race|menu)/"},
+      {"garage", "^(app|race|menu)/"},
+      {"race", "^(app|menu)/"},
       {"menu", "^app/"},
   };
   const fs::path src = fs::path(BRIM_TEST_DIR) / ".." / "src";
@@ -55,6 +56,28 @@ TEST(Layering, NoSourceIncludesAHigherLayer) {
         if (std::string(r.folder) == "platform/engine" && std::regex_search(line, systemHeader))
           found.push_back(where + line + " (the engine has no window, GL or audio)");
       }
+    }
+  }
+  std::string all;
+  for (auto& f : found) all += f + "\n";
+  EXPECT_TRUE(found.empty()) << all;
+}
+
+// The game reaches its engine through its components (engine()) or an Engine& it is handed;
+// a static accessor that asked for "the running engine" would hide which engine it reads.
+TEST(Layering, GameCodeNeverAsksForTheRunningEngine) {
+  const fs::path src = fs::path(BRIM_TEST_DIR) / ".." / "src";
+  std::vector<std::string> found;
+  for (const char* folder : {"profile", "presentation", "services", "garage", "race", "menu", "app",
+                             "platform/tween", "platform/ui", "platform/audio", "platform/physics",
+                             "platform/vehicle", "platform/services", "platform/render"}) {
+    for (auto& e : fs::recursive_directory_iterator(src / folder)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n)
+        if (line.find("Engine::Current()") != std::string::npos)
+          found.push_back(fs::relative(e.path(), src).generic_string() + ":" + std::to_string(n) + ": " + line);
     }
   }
   std::string all;

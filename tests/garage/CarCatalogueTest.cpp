@@ -275,21 +275,18 @@ TEST_F(ShippedCatalogue, TheFirstCarIsTheSlowestAndTheLastTheFastest) {
 
 // --- the run-wide catalogue ---
 
-class SharedCatalogue : public ::testing::Test {
- protected:
-  void SetUp() override { CarCatalogue::ResetShared(); }
-  void TearDown() override { CarCatalogue::ResetShared(); }
-};
+// Each test's engine starts without a catalogue of its own.
+class SharedCatalogue : public ::testing::Test {};
 
 TEST_F(SharedCatalogue, GarageAndRaceSeeTheSameEntries) {
   TestWorld world;
-  auto garage = CarCatalogue::Shared().carData();
-  auto race = CarCatalogue::Shared().carData();
+  auto garage = CarCatalogue::Shared(world.engine()).carData();
+  auto race = CarCatalogue::Shared(world.engine()).carData();
   ASSERT_EQ(garage.size(), 10u);
   for (size_t i = 0; i < garage.size(); ++i) EXPECT_EQ(garage[i].get(), race[i].get()) << i;
   garage[2]->UpgradeWithPair(0);
   EXPECT_EQ(race[2]->topSpeed.currentLevel, 2);
-  EXPECT_EQ(CarCatalogue::Shared().At(2)->data->acceleration.currentMinValueLevel, 2);
+  EXPECT_EQ(CarCatalogue::Shared(world.engine()).At(2)->data->acceleration.currentMinValueLevel, 2);
 }
 
 // Upgrades bought in an earlier run reach the race even when the garage is not opened first.
@@ -298,7 +295,7 @@ TEST_F(SharedCatalogue, EntriesStartFromTheStoredLevelsAndLocks) {
   world.prefs().SetInt("AlleyCatTopSpeedLevels", 3);
   world.prefs().SetInt("AlleyCatAccelerationMinValueLevel", 3);
   world.prefs().SetInt("BlacktopBruiserIsLocked", 0);
-  const CarCatalogue& cat = CarCatalogue::Shared();
+  const CarCatalogue& cat = CarCatalogue::Shared(world.engine());
   const CarData& alley = *cat.At(cat.IndexOf("AlleyCat"))->data;
   EXPECT_EQ(alley.topSpeed.currentLevel, 3);
   EXPECT_EQ(alley.acceleration.currentMinValueLevel, 3);
@@ -313,17 +310,18 @@ TEST_F(SharedCatalogue, ABrokenFileIsLoggedAndLeavesNoCars) {
   std::ofstream(dir / "cars/catalogue.json") << R"({"cars": [{"id": "X"}]})";
   TestWorld world;
   world.engine().SetContentDir(dir.string());
-  EXPECT_TRUE(CarCatalogue::Shared().empty());
+  EXPECT_TRUE(CarCatalogue::Shared(world.engine()).empty());
   EXPECT_TRUE(world.log().Contains(LogLevel::Error, "The car catalogue could not be loaded")) << world.log().Dump();
   EXPECT_TRUE(world.log().Contains("cars/catalogue.json:/cars/0: a car needs \"name\"")) << world.log().Dump();
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(SharedCatalogue, TestsCanInstallTheirOwn) {
+  TestWorld world;
   CarCatalogue mine;
   ASSERT_TRUE(mine.LoadJson(Doc(), "cars/test.json", nullptr));
-  CarCatalogue::SetShared(std::move(mine));
-  EXPECT_EQ(CarCatalogue::Shared().carIds(), (std::vector<std::string>{"A", "B"}));
+  CarCatalogue::SetShared(world.engine(), std::move(mine));
+  EXPECT_EQ(CarCatalogue::Shared(world.engine()).carIds(), (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace

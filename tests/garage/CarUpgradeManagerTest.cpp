@@ -177,7 +177,7 @@ TEST_F(Garage, AChapterNameWithItsOwnWordIsNotNamedTwice) {
     auto cars = DefaultCars();
     cars[2].stage = 23;
     Build(cars);
-    menu->chaptersNames[2] = c.listed;
+    manager->chaptersNames[2] = c.listed;
     manager->SwitchCar(2);
     manager->UnlockCurrentCar();
     EXPECT_NE(popUpMessage().find(std::string("Chapter </color> <color=#FFD700>") + c.shown + "</color>"),

@@ -92,20 +92,20 @@ void GarageFixture::SetUp() {
   w.engine().screen().height = 1080;
 }
 
-void GarageFixture::TearDown() { CarCatalogue::ResetShared(); }
+void GarageFixture::TearDown() { CarCatalogue::ResetShared(w.engine()); }
 
 void GarageFixture::Build(const std::vector<CarSpec>& cars) {
   // Building again starts a new garage over the same store, as the next menu visit does.
   for (GameObject* o : built_) w.engine().Destroy(o);
   if (!built_.empty()) w.Frames(1);
   built_.clear();
-  CarCatalogue::ResetShared();
+  CarCatalogue::ResetShared(w.engine());
   // The boot scene has run the first-run values; the menu must not write them over a case's store.
   if (!w.prefs().HasKey("isFirtsPlay")) w.prefs().SetInt("isFirtsPlay", 1);
   CarCatalogue catalogue;
   std::vector<LoadError> errors;
   ASSERT_TRUE(catalogue.LoadJson(CatalogueJson(cars), "cars/test.json", &errors));
-  CarCatalogue::SetShared(std::move(catalogue));
+  CarCatalogue::SetShared(w.engine(), std::move(catalogue));
 
   auto sound = std::make_shared<Prefab>();
   sound->path = "prefabs/SoundManager.json";
@@ -232,7 +232,6 @@ void GarageFixture::Build(const std::vector<CarSpec>& cars) {
   details->carUIController = ui;
   details->carUpgradeManager = manager;
   details->popUpController = popUp;
-  details->uiManager = menu;
   details->UpgradeTtile = Label(w, "KitName", tuning, "");
   details->DescriptionTtile = Label(w, "KitText", tuning, "");
   details->creditsRequiredToUnlock = Label(w, "Price", tuning, "");
@@ -272,7 +271,7 @@ void GarageFixture::Build(const std::vector<CarSpec>& cars) {
   overlayButton->SetActive(false);
 
   manager->rotationScript = turntable;
-  manager->menuUIManager = menu;
+  manager->chaptersNames = menu->chaptersNames;
   manager->popUpController = popUp;
   manager->uiController = ui;
   for (GameObject* m : models) manager->carObjects.emplace_back(m);

@@ -21,13 +21,13 @@ namespace {
 class Showroom : public ::testing::Test {
  protected:
   void SetUp() override {
-    CarCatalogue::ResetShared();
+    CarCatalogue::ResetShared(w.engine());
     RegisterGameComponents();
     RegisterGameScenes(w.engine());
     setInititialValue(w.prefs());
     w.prefs().SetInt("Tutorial", 1);
   }
-  void TearDown() override { CarCatalogue::ResetShared(); }
+  void TearDown() override { CarCatalogue::ResetShared(w.engine()); }
   void Open() {
     ASSERT_TRUE(w.engine().LoadSceneNow(1)) << w.log().Dump();
     w.Frames(5);

@@ -18,7 +18,7 @@ std::string Count(Engine& e, const std::string& card) {
 
 TEST(AchievementsPage, OpeningItShowsTheProfilesProgress) {
   MenuWorld m;
-  const std::vector<std::string> ids = CarCatalogue::Shared().carIds();
+  const std::vector<std::string> ids = CarCatalogue::Shared(m.w.engine()).carIds();
   ASSERT_GE(ids.size(), 2u);
   Prefs& p = m.w.prefs();
   p.SetInt("storyProgress", 4);  // three races won
@@ -30,7 +30,7 @@ TEST(AchievementsPage, OpeningItShowsTheProfilesProgress) {
   EXPECT_EQ(Count(m.e(), "RacesWon"), "3/10");
   EXPECT_EQ(Count(m.e(), "UpgradesInstalled"), "3/20");
   EXPECT_EQ(Count(m.e(), "DailyRewards"), "2/7");
-  EXPECT_EQ(Count(m.e(), "CarsUnlocked"), std::to_string(AchievementsBoard::CarsUnlocked()) + "/10");
+  EXPECT_EQ(Count(m.e(), "CarsUnlocked"), std::to_string(AchievementsBoard::CarsUnlocked(m.w.engine())) + "/10");
 
   // Progress past a display's steps stays at its end; the store is only read.
   m.ui->NavigateBack();

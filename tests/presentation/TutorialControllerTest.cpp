@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Triggers, BrakeTriggerTest,
 TEST_F(TutorialTest, CollisionBringsTheBrakeOnlyAfterSteering) {
   Open(0);
   PastRaceButton();
-  auto* car = CarController::Player();
+  auto* car = CarController::Player(w.engine());
   ASSERT_NE(car, nullptr);
   tut->speedThreshold = 10000.0f;
   CarController::onPlayerCollision.Invoke(car, Collision{});
@@ -259,7 +259,7 @@ TEST_F(TutorialTest, DestroyedItListensNoMore) {
   Open(0);
   w.Run(1.2f);  // the car has been found and the listener added
   ASSERT_TRUE(w.log().Contains("Car controller found successfully!"));
-  auto* car = CarController::Player();
+  auto* car = CarController::Player(w.engine());
   ASSERT_NE(car, nullptr);
   w.engine().Destroy(tut->gameObject());
   w.Frames(1);

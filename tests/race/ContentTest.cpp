@@ -122,7 +122,7 @@ TEST_F(ContentTest, RaceSceneOpensEveryRaceWithItsLobby) {
 TEST_F(ContentTest, CarTemplatesFollowTheCatalogue) {
   GamePlayModel* m = OpenRace(1);
   ASSERT_TRUE(m);
-  const CarCatalogue& cat = CarCatalogue::Shared();
+  const CarCatalogue& cat = CarCatalogue::Shared(w.engine());
   ASSERT_EQ(cat.size(), 10);
   ASSERT_EQ(m->allCars.size(), 10u);
   EXPECT_EQ(m->cardataIds, cat.carIds());

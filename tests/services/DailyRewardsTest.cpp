@@ -70,7 +70,6 @@ class RewardsWorld : public StoreFixture {
     for (int d = 1; d <= days; ++d) daily->rewardSprites.push_back("day" + std::to_string(d));
     daily->rewardsCredit.resize(days);
     daily->rewardsToken.resize(days);
-    daily->uiManager = ui;
     return daily;
   }
   void Claim() {

@@ -22,7 +22,6 @@ class ShopTest : public StoreFixture, public ::testing::Test {
   ShopTest() {
     GameObject* o = Create("Shop");
     iap = o->AddComponent<IAPManager>();
-    iap->uiManager = ui;
     iap->popUpController = popUp;
     shop = o->AddComponent<ShopManager>();
     shop->iapManager = iap;
@@ -161,20 +160,17 @@ TEST(ShopInit, MissingReferencesAreLogged) {
   EXPECT_TRUE(w.log().Contains(LogLevel::Error, "IAPManager reference is missing in ShopManager!"));
 }
 
-TEST(ShopInit, WithoutTheHeaderAPaidPackWaitsInsteadOfBeingLost) {
-  StoreFixture w;
+// The wallet needs no menu: a pack bought where no header is loaded is granted and completed.
+TEST(ShopInit, WithNoMenuLoadedAPaidPackCompletes) {
+  TestWorld w;
+  RegisterGameComponents();
   auto* iap = w.Create("Shop")->AddComponent<IAPManager>();
   w.Frames(2);
-  auto* store = w.services().purchases_as<TestPurchaseService>();
-  const int before = w.tokens();
+  auto* store = w.engine().System<Services>().purchases_as<TestPurchaseService>();
+  const int before = w.prefs().GetInt(PrefKeys::PrefTokens, 0);
   iap->BuyCoinsPack(0);
   w.Frames(1);
-  EXPECT_EQ(w.tokens(), before);
-  EXPECT_EQ(store->unfinished.size(), 1u);
-  iap->uiManager = w.ui;
-  iap->Start();  // initialising again hands the paid purchase over
-  w.Frames(1);
-  EXPECT_EQ(w.tokens(), before + 10000);
+  EXPECT_EQ(w.prefs().GetInt(PrefKeys::PrefTokens, 0), before + 10000);
   EXPECT_TRUE(store->unfinished.empty());
 }
 
@@ -189,7 +185,6 @@ TEST(ShopSandbox, PaidPackSurvivesTheGameStoppingBeforeCompletion) {
     w.ui->setInititialValue();
     w.services().InstallDesktop(dir);
     auto* iap = w.Create("Shop")->AddComponent<IAPManager>();
-    iap->uiManager = w.ui;
     iap->popUpController = w.popUp;
     w.Frames(2);
     body(w, *iap, *w.services().purchases_as<SandboxStore>());

@@ -200,7 +200,7 @@ void SdlFrontend::Act(Engine& engine, FrontendAction action) {
       for (DashboardButton* d : engine.FindObjectsOfType<DashboardButton>())
         if (d->isActiveAndEnabled() && d->buttonType == DashboardButtonType::ChangeCamera) taken = true;
       if (!taken)
-        if (CarCamera* cam = CarCamera::Active()) cam->ChangeCamera();
+        if (CarCamera* cam = CarCamera::Active(engine)) cam->ChangeCamera();
       break;
     }
   }

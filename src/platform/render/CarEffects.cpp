@@ -23,9 +23,9 @@ void CarEffects::Detach() {
   hits_.clear();
 }
 
-void CarEffects::Update(float dt, ParticleSystem& particles) {
+void CarEffects::Update(Engine& engine, float dt, ParticleSystem& particles) {
   std::erase_if(cars_, [](const auto& kv) { return !kv.second.car; });
-  for (CarController* car : CarController::All()) {
+  for (CarController* car : CarController::All(engine)) {
     auto [it, added] = cars_.try_emplace(car);
     Watched& w = it->second;
     if (added || w.car.get() != car) {

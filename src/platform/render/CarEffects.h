@@ -9,6 +9,8 @@
 
 namespace brim {
 
+class Engine;
+
 class CarController;
 
 class CarEffects {
@@ -24,7 +26,7 @@ class CarEffects {
   static constexpr float kSparkSpeed = 2.5f;
 
   // One frame of dt seconds: emits for every car and moves the particles.
-  void Update(float dt, ParticleSystem& particles);
+  void Update(Engine& engine, float dt, ParticleSystem& particles);
   // Drops the listeners on the cars (the effects go off with the quality level).
   void Detach();
 

@@ -407,7 +407,7 @@ std::optional<SceneRenderer::View> SceneRenderer::MainView(Engine& engine) {
     }
     return v;
   }
-  if (CarCamera* cc = CarCamera::Active(); cc && cc->isActiveAndEnabled() && cc->targetCar()) {
+  if (CarCamera* cc = CarCamera::Active(engine); cc && cc->isActiveAndEnabled() && cc->targetCar()) {
     v.object = cc->gameObject();
     v.position = cc->position();
     v.rotation = cc->rotation();
@@ -544,7 +544,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
   const bool multisample = quality_.msaaSamples >= 2 && (!nothingToDraw || frame_ >= 3 || msaa_);
   if (quality_.particles && engine.time().frameCount != effectsFrame_) {
     effectsFrame_ = engine.time().frameCount;
-    effects_.Update(engine.time().deltaTime, particles_);
+    effects_.Update(engine, engine.time().deltaTime, particles_);
   }
 
   // Cameras that draw into a texture go first, so the UI shows this frame's picture.

@@ -92,10 +92,6 @@ CarCamera* CarCamera::Active(Engine& engine) {
     if ((*it)->isActiveAndEnabled()) return *it;
   return nullptr;
 }
-CarCamera* CarCamera::Active() {
-  Engine* e = Engine::Current();
-  return e ? Active(*e) : nullptr;
-}
 
 void CarCamera::OnEnable() {
   engine().System<EngineList<CarCamera>>().Add(this);

@@ -56,7 +56,6 @@ class CarCamera : public Component {
 
   // The kit's active player camera: the most recently enabled one still active.
   static CarCamera* Active(Engine& engine);
-  static CarCamera* Active();  // of Engine::Current()
 
   void OnEnable() override;
   void OnDisable() override;

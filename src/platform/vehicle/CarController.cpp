@@ -47,14 +47,6 @@ CarController::CarController() = default;
 std::vector<CarController*> CarController::All(Engine& engine) {
   return engine.System<EngineList<CarController>>().Live();
 }
-std::vector<CarController*> CarController::All() {
-  Engine* e = Engine::Current();
-  return e ? All(*e) : std::vector<CarController*>{};
-}
-CarController* CarController::Player() {
-  Engine* e = Engine::Current();
-  return e ? Player(*e) : nullptr;
-}
 
 CarController::~CarController() {
   DestroyVehicle();

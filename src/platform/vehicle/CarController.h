@@ -95,10 +95,8 @@ class CarController : public Component {
   EventOf<const Collision&> onCollision;
   // The player's car: the first active, enabled controller with isPlayer set, or null.
   static CarController* Player(Engine& engine);
-  static CarController* Player();  // of Engine::Current()
   // The engine's awoken controllers, in the order they woke.
   static std::vector<CarController*> All(Engine& engine);
-  static std::vector<CarController*> All();  // of Engine::Current()
 
   void Awake() override;
   void OnDestroy() override;

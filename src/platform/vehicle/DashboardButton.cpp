@@ -63,7 +63,7 @@ void DashboardButton::OnDisable() {
 
 void DashboardButton::Click() {
   ++clicks_;
-  CarController* car = CarController::Player();
+  CarController* car = CarController::Player(engine());
   switch (buttonType) {
     case DashboardButtonType::ChangeCamera:
       if (CarCamera* cam = CarCamera::Active(engine())) cam->ChangeCamera();

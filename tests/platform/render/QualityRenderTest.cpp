@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "RenderFixture.h"
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 #include "platform/engine/SceneView.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/SceneRenderer.h"

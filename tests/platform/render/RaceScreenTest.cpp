@@ -226,7 +226,7 @@ TEST(RaceDashboardTest, SpeedClockAndEngineToneFollowThePlayersCar) {
 
   e.input().SetKey(Key::W, true);
   w.Run(4.0f);
-  CarController* car = CarController::Player();
+  CarController* car = CarController::Player(e);
   ASSERT_NE(car, nullptr);
   const float speed = car->currentSpeed();
   EXPECT_GT(speed, 30.0f);

@@ -204,7 +204,7 @@ TEST_F(ControlsFixture, PlayersCarDrivesFromTheOnScreenGasButton) {
   GameObject* o = e.CreateObject("Player");
   auto* car = o->AddComponent<CarController>();
   car->isPlayer = true;
-  EXPECT_EQ(CarController::Player(), car);
+  EXPECT_EQ(CarController::Player(e), car);
   MakeButton(ControllerButtonType::Gas);
   e.RunFrames(30, 1 / 30.f);
   Press({150, 850});
@@ -270,11 +270,11 @@ TEST_F(CameraFixture, PoseFollowsTheCarInEachMode) {
 }
 
 TEST_F(CameraFixture, ActiveCameraIsTheLatestEnabledOne) {
-  EXPECT_EQ(CarCamera::Active(), cam);
+  EXPECT_EQ(CarCamera::Active(e), cam);
   CarCamera* second = e.CreateObject("Camera2")->AddComponent<CarCamera>();
-  EXPECT_EQ(CarCamera::Active(), second);
+  EXPECT_EQ(CarCamera::Active(e), second);
   second->gameObject()->SetActive(false);
-  EXPECT_EQ(CarCamera::Active(), cam);
+  EXPECT_EQ(CarCamera::Active(e), cam);
 }
 
 TEST_F(CameraFixture, DashboardButtonChangesTheCameraOnTheUiButtonsClick) {

@@ -3,7 +3,7 @@
 #include "platform/engine/Prefs.h"
 #include "presentation/TransitionController.h"
 #include "platform/services/LoadingScreen.h"
-#include "profile/LoadingScreenExample.h"
+#include "presentation/LoadingScreenExample.h"
 
 namespace brim::menutest {
 namespace {

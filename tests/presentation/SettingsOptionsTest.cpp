@@ -1,6 +1,6 @@
 // The option rules both settings screens use: cycles, toggles, the device's quality ceiling,
 // what each level turns on, and damaged stored values.
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The race's settings screen: its pages and tabs, the options it shares with the menu, the
 // difficulty taken by the running race at once, the quality stored for the next menu, and
 // the race-screen elements waiting for the next race.
-#include "menu/SettingsScript.h"
+#include "race/SettingsScript.h"
 
 #include <gtest/gtest.h>
 

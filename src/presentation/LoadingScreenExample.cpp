@@ -1,4 +1,4 @@
-#include "profile/LoadingScreenExample.h"
+#include "presentation/LoadingScreenExample.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/services/LoadingScreen.h"

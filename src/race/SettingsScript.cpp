@@ -1,8 +1,8 @@
-#include "menu/SettingsScript.h"
+#include "race/SettingsScript.h"
 
 #include <algorithm>
 
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"

@@ -1,4 +1,4 @@
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 
 #include <cmath>
 
