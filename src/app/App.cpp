@@ -1,5 +1,8 @@
 #include "app/App.h"
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "app/ContentCheck.h"
 #include "garage/CarCatalogue.h"
 #include "garage/CarUIController.h"
@@ -195,6 +198,13 @@ void RegisterGameComponents() {
     }
     return errors;
   });
+  // Prefabs load as scene files; a level's grid and checkpoints must also fit its track.
+  RegisterContentChecker("prefabs", [](Engine& e, const std::string& rel) {
+    std::vector<LoadError> errors = SceneFile::Validate(e, rel);
+    if (!errors.empty() || !rel.starts_with("prefabs/levels/")) return errors;
+    for (const std::string& problem : CheckLevelLayout(e.contentDir(), rel)) errors.push_back({rel, "", problem});
+    return errors;
+  });
   RegisterContentChecker("tracks", [](Engine& e, const std::string& rel) {
     std::vector<LoadError> errors;
     TrackDesc desc;
@@ -203,6 +213,44 @@ void RegisterGameComponents() {
       errors.push_back({rel, "/" + err.field, err.reason});
     return errors;
   });
+}
+
+std::vector<std::string> CheckLevelLayout(const std::string& contentDir, const std::string& rel) {
+  std::vector<std::string> out;
+  nlohmann::json doc;
+  {
+    std::ifstream in(contentDir + "/" + rel, std::ios::binary);
+    doc = nlohmann::json::parse(in, nullptr, false);
+  }
+  if (!doc.is_object() || !doc.contains("components") || !doc["components"].is_array()) return out;
+  for (const nlohmann::json& c : doc["components"]) {
+    if (!c.is_object() || c.value("type", "") != "LevelBuilder") continue;
+    LevelBuilder lb;
+    lb.track = c.value("track", "");
+    lb.checkpointCount = c.value("checkpointCount", lb.checkpointCount);
+    lb.startDistance = c.value("startDistance", lb.startDistance);
+    lb.gridSpacing = c.value("gridSpacing", lb.gridSpacing);
+    lb.laneWidth = c.value("laneWidth", lb.laneWidth);
+    lb.playerLane = c.value("playerLane", lb.playerLane);
+    lb.playerRow = c.value("playerRow", lb.playerRow);
+    lb.finishDistance = c.value("finishDistance", lb.finishDistance);
+    if (c.contains("opponents") && c["opponents"].is_array())
+      for (const nlohmann::json& o : c["opponents"]) {
+        if (!o.is_object()) continue;
+        LevelBuilder::Opponent op;
+        op.name = o.value("name", "");
+        op.lane = o.value("lane", 0.0f);
+        op.row = o.value("row", 0);
+        lb.opponents.push_back(op);
+      }
+    TrackDesc desc;
+    TrackError err;
+    if (!LoadTrackFile(contentDir + "/" + lb.track, desc, err)) continue;  // the track's own check names it
+    std::optional<TrackGeometry> g = TrackGeometry::Build(desc, &err);
+    if (!g) continue;
+    for (const std::string& p : lb.LayoutProblems(*g)) out.push_back("on '" + lb.track + "': " + p);
+  }
+  return out;
 }
 
 void RegisterGameScenes(Engine& engine) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneView.h"
@@ -31,6 +33,7 @@ constexpr float kFirstCheckpointAhead = 5.0f;  // checkpoint 0, past the start l
 constexpr float kLastCheckpointBeforeFinish = 8.0f;  // open tracks: leaves a frame to rank
 constexpr float kGridClearance = 10.0f;  // closed tracks: last checkpoint before the back row
 constexpr float kCarLength = 4.6f;
+constexpr float kCarHalfWidth = 1.1f;
 
 // Rotation whose +Z looks along `dir`, +Y as close to `up` as it can be.
 glm::quat LookRotation(glm::vec3 dir, glm::vec3 up) {
@@ -145,14 +148,13 @@ bool LevelBuilder::Build() {
   LevelModel* model = root->GetComponent<LevelModel>();
   const LevelModel::LevelType type = model ? model->leveltype : LevelModel::LevelType::Sprint;
   const float L = geom_->length();
-  const int maxRow = MaxRow();
-  const float gridDepth = kGridGap + static_cast<float>(maxRow) * gridSpacing + kCarLength;
-  if (startDistance >= 0.0f) startS_ = Wrap(startDistance);
-  else startS_ = geom_->closed() ? 0.0f : gridDepth + 10.0f;
+  startS_ = StartOn(*geom_);
+  for (const std::string& problem : LayoutProblems(*geom_))
+    Log::Warning("[LevelBuilder] {}: {}", root->name, problem);
 
   // Everything below wakes together once its fields are set, the way a loaded file does.
   engine().BeginBatch();
-  BuildCheckpoints(root, maxRow);
+  BuildCheckpoints(root);
   BuildGrid(root, model);
   BuildStart(root);
   BuildFinish(root, type);
@@ -184,26 +186,94 @@ GameObject* LevelBuilder::Trigger(const std::string& name, GameObject* parent, f
   return o;
 }
 
-void LevelBuilder::BuildCheckpoints(GameObject* root, int maxRow) {
-  const float L = geom_->length();
+float LevelBuilder::StartOn(const TrackGeometry& g) const {
+  const float gridDepth = kGridGap + static_cast<float>(MaxRow()) * gridSpacing + kCarLength;
+  if (startDistance < 0.0f) return g.closed() ? 0.0f : gridDepth + 10.0f;
+  if (!g.closed()) return std::clamp(startDistance, 0.0f, g.length());
+  const float s = std::fmod(startDistance, g.length());
+  return s < 0.0f ? s + g.length() : s;
+}
+
+std::vector<float> LevelBuilder::Stations(const TrackGeometry& g, float startS) const {
+  // A track that carries its own checkpoints has them where its author put them.
+  if (!g.checkpoints().empty()) return g.checkpoints();
+  const float L = g.length();
+  auto wrap = [&](float s) {
+    if (!g.closed()) return std::clamp(s, 0.0f, L);
+    s = std::fmod(s, L);
+    return s < 0.0f ? s + L : s;
+  };
   const int n = std::max(checkpointCount, 2);
-  float first = startS_ + kFirstCheckpointAhead, last;
-  if (geom_->closed()) {
-    // The lap is counted before the grid, so the cars waiting there never touch a checkpoint.
-    const float gridDepth = kGridGap + static_cast<float>(maxRow) * gridSpacing + kCarLength;
-    last = startS_ + L - gridDepth - kGridClearance;
+  float first = startS + kFirstCheckpointAhead, last;
+  if (g.closed()) {
+    const float gridDepth = kGridGap + static_cast<float>(MaxRow()) * gridSpacing + kCarLength;
+    last = startS + L - gridDepth - kGridClearance;
   } else {
     last = std::max(L - finishDistance, first + 1.0f) - kLastCheckpointBeforeFinish;
   }
   if (last <= first) last = first + 1.0f;
-  // Even stations over the whole track, laid onto the span the route covers.
-  const std::vector<float> even = geom_->EvenStations(n);
-  const float evenSpan = geom_->closed() ? L * static_cast<float>(n - 1) / static_cast<float>(n) : L;
+  const std::vector<float> even = g.EvenStations(n);
+  const float evenSpan = g.closed() ? L * static_cast<float>(n - 1) / static_cast<float>(n) : L;
+  std::vector<float> out;
+  for (int i = 0; i < n; ++i) out.push_back(wrap(first + (last - first) * (evenSpan > 0.0f ? even[i] / evenSpan : 0.0f)));
+  return out;
+}
+
+std::vector<std::string> LevelBuilder::LayoutProblems(const TrackGeometry& g) const {
+  std::vector<std::string> out;
+  const float L = g.length();
+  const float startS = StartOn(g);
+  auto m = [](float v) { return fmt::format("{:.0f} m", v); };
+  // Along the route from the start line: metres the cars drive before reaching s.
+  auto ahead = [&](float s) {
+    if (!g.closed()) return s - startS;
+    const float d = std::fmod(s - startS, L);
+    return d < 0.0f ? d + L : d;
+  };
+  const float half = g.width() * 0.5f;
+  auto slot = [&](const std::string& who, float lane, int row) {
+    const float lateral = lane * laneWidth;
+    const float s = startS - kGridGap - static_cast<float>(std::max(row, 0)) * gridSpacing;
+    if (std::fabs(lateral) + kCarHalfWidth > half)
+      out.push_back(fmt::format("the {} m road is too narrow for its grid: {} stands {:.1f} m from the centre", g.width(), who,
+                                lateral));
+    if (!g.closed() && (s - kCarLength * 0.5f < 0.0f || s > L))
+      out.push_back(fmt::format("{} spawns off the road, {} before the track begins", who, m(-(s - kCarLength * 0.5f))));
+  };
+  slot("the player", playerLane, playerRow);
+  for (size_t i = 0; i < opponents.size(); ++i)
+    slot(opponents[i].name.empty() ? "opponent " + std::to_string(i + 1) : "'" + opponents[i].name + "'", opponents[i].lane,
+         opponents[i].row);
+
+  const std::vector<float> st = Stations(g, startS);
+  const float end = g.closed() ? L : std::max(L - finishDistance, 0.0f);
+  float prev = 0.0f;
+  for (size_t i = 0; i < st.size(); ++i) {
+    const float a = ahead(st[i]);
+    if (a <= prev && i > 0) {
+      out.push_back(fmt::format("checkpoint {} ({}) is not after checkpoint {} along the route", i, m(st[i]), i - 1));
+      break;
+    }
+    if (a - prev > TrackGeometry::kMaxCheckpointGap) {
+      out.push_back(fmt::format("checkpoint {} is {} after {}, more than {} apart", i, m(a - prev),
+                                i == 0 ? std::string("the start line") : "checkpoint " + std::to_string(i - 1),
+                                m(TrackGeometry::kMaxCheckpointGap)));
+      break;
+    }
+    prev = a;
+  }
+  if (!st.empty() && end - prev > TrackGeometry::kMaxCheckpointGap)
+    out.push_back(fmt::format("the last checkpoint is {} before the {}, more than {} apart", m(end - prev),
+                              g.closed() ? "end of the lap" : "finish", m(TrackGeometry::kMaxCheckpointGap)));
+  return out;
+}
+
+void LevelBuilder::BuildCheckpoints(GameObject* root) {
   GameObject* parent = engine().CreateObject("Checkpoints", root);
-  stations_.clear();
+  stations_ = Stations(*geom_, startS_);
+  const int n = static_cast<int>(stations_.size());
   for (int i = 0; i < n; ++i) {
-    const float s = Wrap(first + (last - first) * (evenSpan > 0.0f ? even[i] / evenSpan : 0.0f));
-    stations_.push_back(s);
+    const float s = stations_[static_cast<size_t>(i)];
     GameObject* cp = Trigger(kCheckpointName, parent, s, kCheckpointDepth);
     cp->tag = kCheckpointTag;
     cp->AddComponent<CheckPoint>()->index = i;

@@ -92,6 +92,11 @@ class LevelBuilder : public Component {
   // Arc lengths of the route checkpoints, by index.
   const std::vector<float>& checkpointStations() const { return stations_; }
 
+  // What is wrong with this level's layout on track g, one message each: a grid wider than
+  // the road, a car placed off the road, checkpoints out of route order or too far apart.
+  // Empty when the level can race.
+  std::vector<std::string> LayoutProblems(const TrackGeometry& g) const;
+
   // The finish a race type gets when the level leaves it to Auto.
   static FinishKind FinishFor(LevelModel::LevelType type);
   static const std::vector<EnumName>& FinishKindNames();
@@ -100,7 +105,9 @@ class LevelBuilder : public Component {
   float Wrap(float s) const;
   GameObject* Place(const std::string& name, GameObject* parent, float s, float lateral, float lift = 0.0f);
   GameObject* Trigger(const std::string& name, GameObject* parent, float s, float depth);
-  void BuildCheckpoints(GameObject* root, int maxRow);
+  void BuildCheckpoints(GameObject* root);
+  float StartOn(const TrackGeometry& g) const;
+  std::vector<float> Stations(const TrackGeometry& g, float startS) const;
   void BuildGrid(GameObject* root, LevelModel* model);
   void BuildStart(GameObject* root);
   void BuildFinish(GameObject* root, LevelModel::LevelType type);

@@ -197,11 +197,13 @@ void AIDriver::Decide(float dt) {
 
   float speedCap = std::numeric_limits<float>::max();
   const float half = line->width() * 0.5f - kEdgeMargin;
-  float offset = std::clamp(laneOffset + AvoidanceOffset(speedCap, dt), -half, half);
+  const float look = lookAheadMin + lookAheadTime * std::max(v, 0.0f);
+  // The track's racing line (apexes inside, exits out) plus this driver's own lane.
+  float offset = std::clamp(line->geometry()->LineOffsetAt(s_ + look) + laneOffset + AvoidanceOffset(speedCap, dt),
+                            -half, half);
   const float parkAt = pullOverSide_ * std::max(line->width() * 0.5f - kParkMargin, 0.0f);
   if (pullOver_) offset = parkAt;
 
-  const float look = lookAheadMin + lookAheadTime * std::max(v, 0.0f);
   const glm::vec3 target = line->PointAt(s_ + look, offset);
   const glm::vec3 d = target - pos;
   const float x = glm::dot(d, right), z = glm::dot(d, fwd);

@@ -20,7 +20,7 @@
 namespace brim {
 namespace {
 
-const char* const kParts[] = {"Road", "LaneMarkings", "Walls", "Ground"};
+const char* const kParts[] = {"Road", "LaneMarkings", "Walls", "Ground", "Embankments", "Structures"};
 
 void Report(const std::string& source, const TrackError& e) {
   if (e.field.empty()) Log::Error("Track {}: {}", source, e.reason);
@@ -132,6 +132,14 @@ bool TrackBuilder::BuildDesc(const TrackDesc& d, const std::string& source) {
     gc->trianglesPerPiece = 32;
     gc->SetMesh(gm.positions, gm.indices);
     AddMesh(gnd, std::move(gm), groundColor);
+    // Hills and bridges stand on banks and piers reaching down to that ground.
+    GeomMesh skirt = geom->SkirtMesh(gr.y - 0.03f);
+    if (!skirt.indices.empty()) AddMesh(engine().CreateObject("Embankments", root), std::move(skirt), groundColor);
+  }
+  {
+    GeomMesh fm = geom->FeatureMesh(geom->Ground().y - 0.03f);
+    if (!fm.indices.empty())
+      AddMesh(engine().CreateObject("Structures", root), std::move(fm), Color{0.46f, 0.46f, 0.5f, 1.0f});  // concrete
   }
 
   RacingLine* line = root->GetComponent<RacingLine>();

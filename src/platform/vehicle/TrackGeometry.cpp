@@ -25,6 +25,8 @@ constexpr double kFullBankRadius = 100.0;  // corners this tight or tighter get 
 constexpr int kBankSmoothing = 5;          // samples either side, so the bank eases in
 constexpr double kMaxJsonNumber = 1e9;    // keeps the cast to float defined; ranges are checked later
 constexpr float kProjectWindow = 16.0f;    // metres either side of the hint; cars move < 1 m a step
+constexpr double kMaxCheckpointGap = TrackGeometry::kMaxCheckpointGap;
+constexpr double kLineMargin = 1.2f;        // the racing line keeps a car's half width off the edge
 
 std::string Fmt(const char* f, double a) {
   char buf[160];
@@ -316,6 +318,41 @@ std::optional<TrackError> Analyse(const TrackDesc& d, std::vector<TrackSample>* 
     }
   }
 
+  // Things placed along the road must lie on it.
+  for (size_t i = 0; i < d.features.size(); ++i) {
+    const TrackFeature& f = d.features[i];
+    if (!(f.from >= 0.0f && f.to > f.from && f.to <= total + 1e-3))
+      return Err("features", "feature " + std::to_string(i) + " runs from " + Metres(f.from) + " to " + Metres(f.to) +
+                                 ", not inside the road's " + Metres(total));
+  }
+  for (size_t i = 0; i < d.checkpoints.size(); ++i) {
+    const double s = d.checkpoints[i];
+    if (!(s >= 0.0 && s <= total))
+      return Err("checkpoints", "checkpoint " + std::to_string(i) + " at " + Metres(s) + " is off the road's " +
+                                    Metres(total));
+    if (i > 0 && s <= d.checkpoints[i - 1])
+      return Err("checkpoints", "checkpoint " + std::to_string(i) + " at " + Metres(s) + " is not after checkpoint " +
+                                    std::to_string(i - 1) + " at " + Metres(d.checkpoints[i - 1]));
+    const double gap = i > 0 ? s - d.checkpoints[i - 1] : 0.0;
+    if (gap > kMaxCheckpointGap)
+      return Err("checkpoints", "checkpoints " + std::to_string(i - 1) + " and " + std::to_string(i) + " are " +
+                                    Metres(gap) + " apart, more than " + Metres(kMaxCheckpointGap));
+  }
+  if (d.closed && d.checkpoints.size() >= 2) {
+    const double gap = total - d.checkpoints.back() + d.checkpoints.front();
+    if (gap > kMaxCheckpointGap)
+      return Err("checkpoints", "the last and the first checkpoint are " + Metres(gap) + " apart round the lap, more than " +
+                                    Metres(kMaxCheckpointGap));
+  }
+  for (size_t i = 0; i < d.racingLine.size(); ++i) {
+    const LineKey& k = d.racingLine[i];
+    if (!(k.s >= 0.0f && k.s <= total + 1e-3) || (i > 0 && k.s <= d.racingLine[i - 1].s))
+      return Err("racingLine", "point " + std::to_string(i) + " at " + Metres(k.s) + " is not in order along the road");
+    if (std::fabs(k.offset) > d.width * 0.5 - kLineMargin)
+      return Err("racingLine", "point " + std::to_string(i) + " at " + Metres(k.s) + " is " + Fmt("%.1f m", k.offset) +
+                                   " off the centre, too near the edge of a " + Fmt("%.0f m", d.width) + " road");
+  }
+
   if (lengthOut) *lengthOut = total;
   if (!out) return std::nullopt;
 
@@ -426,8 +463,8 @@ std::optional<TrackError> Validate(const TrackDesc& desc) { return Analyse(desc,
 
 bool ParseTrack(const nlohmann::json& j, TrackDesc& out, TrackError& error) {
   if (!j.is_object()) return error = Err("", "a track must be a JSON object"), false;
-  static const char* const known[] = {"name", "closed", "width", "banking", "wallHeight",
-                                      "sampleSpacing", "points"};
+  static const char* const known[] = {"name",    "closed",   "width",       "banking",    "wallHeight", "sampleSpacing",
+                                      "points",  "setting",  "features",    "checkpoints", "racingLine"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }))
       return error = Err(it.key(), "unknown field"), false;
@@ -462,6 +499,46 @@ bool ParseTrack(const nlohmann::json& j, TrackDesc& out, TrackError& error) {
     }
     d.points.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
   }
+  if (auto it = j.find("setting"); it != j.end()) {
+    if (!it->is_string()) return error = Err("setting", "must be a string"), false;
+    d.setting = it->get<std::string>();
+  }
+  auto finite = [](const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kMaxJsonNumber;
+  };
+  if (auto it = j.find("features"); it != j.end()) {
+    if (!it->is_array()) return error = Err("features", "must be an array of {kind, from, to}"), false;
+    for (size_t i = 0; i < it->size(); ++i) {
+      const nlohmann::json& f = (*it)[i];
+      const std::string at = "feature " + std::to_string(i);
+      if (!f.is_object() || !f.contains("kind") || !f["kind"].is_string() || !f.contains("from") ||
+          !finite(f["from"]) || !f.contains("to") || !finite(f["to"]) || f.size() != 3)
+        return error = Err("features", at + " must be {\"kind\", \"from\", \"to\"} with numbers in metres"), false;
+      const std::string kind = f["kind"].get<std::string>();
+      TrackFeature tf;
+      if (kind == "tunnel") tf.kind = TrackFeature::Kind::Tunnel;
+      else if (kind == "bridge") tf.kind = TrackFeature::Kind::Bridge;
+      else if (kind == "jump") tf.kind = TrackFeature::Kind::Jump;
+      else return error = Err("features", at + " has kind '" + kind + "'; use tunnel, bridge or jump"), false;
+      tf.from = f["from"].get<float>();
+      tf.to = f["to"].get<float>();
+      d.features.push_back(tf);
+    }
+  }
+  if (auto it = j.find("checkpoints"); it != j.end()) {
+    if (!it->is_array() || !std::all_of(it->begin(), it->end(), finite))
+      return error = Err("checkpoints", "must be an array of distances in metres"), false;
+    for (const auto& v : *it) d.checkpoints.push_back(v.get<float>());
+  }
+  if (auto it = j.find("racingLine"); it != j.end()) {
+    if (!it->is_array()) return error = Err("racingLine", "must be an array of [s, offset]"), false;
+    for (size_t i = 0; i < it->size(); ++i) {
+      const nlohmann::json& k = (*it)[i];
+      if (!k.is_array() || k.size() != 2 || !finite(k[0]) || !finite(k[1]))
+        return error = Err("racingLine", "point " + std::to_string(i) + " must be [s, offset] in metres"), false;
+      d.racingLine.push_back({k[0].get<float>(), k[1].get<float>()});
+    }
+  }
   out = std::move(d);
   return true;
 }
@@ -490,6 +567,10 @@ std::optional<TrackGeometry> TrackGeometry::Build(const TrackDesc& desc, TrackEr
     return std::nullopt;
   }
   g.name_ = desc.name;
+  g.setting_ = desc.setting;
+  g.features_ = desc.features;
+  g.checkpoints_ = desc.checkpoints;
+  g.line_ = desc.racingLine;
   g.length_ = static_cast<float>(total);
   g.spacing_ = static_cast<float>(total / (g.samples_.size() - 1));
   g.width_ = desc.width;
@@ -502,6 +583,35 @@ std::optional<TrackGeometry> TrackGeometry::Build(const TrackDesc& desc, TrackEr
     g.flat_.push_back({a, ab, glm::dot(ab, ab)});
   }
   return g;
+}
+
+float TrackGeometry::LineOffsetAt(float s) const {
+  if (line_.empty()) return 0.0f;
+  if (line_.size() == 1) return line_.front().offset;
+  s = Wrap(s);
+  auto hi = std::upper_bound(line_.begin(), line_.end(), s, [](float v, const LineKey& k) { return v < k.s; });
+  const LineKey* a;
+  const LineKey* b;
+  float span;
+  if (hi == line_.begin() || hi == line_.end()) {
+    if (!closed_) return hi == line_.begin() ? line_.front().offset : line_.back().offset;
+    // Between the last key and the first, round the end of the lap.
+    a = &line_.back();
+    b = &line_.front();
+    span = length_ - a->s + b->s;
+    const float into = s >= a->s ? s - a->s : length_ - a->s + s;
+    return span > 0.0f ? a->offset + (b->offset - a->offset) * std::clamp(into / span, 0.0f, 1.0f) : a->offset;
+  }
+  b = &*hi;
+  a = &*(hi - 1);
+  span = b->s - a->s;
+  return span > 0.0f ? a->offset + (b->offset - a->offset) * (s - a->s) / span : a->offset;
+}
+
+bool TrackGeometry::InFeature(float s, TrackFeature::Kind kind) const {
+  for (const TrackFeature& f : features_)
+    if (f.kind == kind && s >= f.from && s <= f.to) return true;
+  return false;
 }
 
 float TrackGeometry::MinRadius() const {
@@ -752,6 +862,108 @@ GeomMesh TrackGeometry::WallMesh() const {
   if (!closed_)
     for (const WallSegment& w : WallSegments())
       if (w.side == 0) AppendBox(m, w);
+  return m;
+}
+
+namespace {
+// Calls f(first, last) for each run of consecutive sample indices that `keep` accepts.
+template <class Keep, class F>
+void ForRuns(size_t n, Keep&& keep, F&& f) {
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && !keep(i)) ++i;
+    size_t j = i;
+    while (j < n && keep(j)) ++j;
+    if (j > i + 1) f(i, j - 1);
+    i = j;
+  }
+}
+constexpr float kTunnelHeight = 7.0f;
+constexpr float kPierEvery = 24.0f;
+}  // namespace
+
+GeomMesh TrackGeometry::SkirtMesh(float groundY) const {
+  GeomMesh m;
+  const float reach = width_ * 0.5f + kWallMargin + kWallThickness;
+  const size_t n = samples_.size();
+  auto keep = [&](size_t i) {
+    return samples_[i].pos.y - groundY > 0.2f && !InFeature(samples_[i].s, TrackFeature::Kind::Bridge);
+  };
+  for (int side : {-1, 1}) {
+    ForRuns(n, keep, [&](size_t a, size_t b) {
+      std::vector<glm::vec3> top, bottom, normals;
+      std::vector<float> v;
+      for (size_t i = a; i <= b; ++i) {
+        const TrackSample& s = samples_[i];
+        const glm::vec3 edge = s.pos + s.right * (side * reach);
+        glm::vec3 out(s.right.x, 0.0f, s.right.z);
+        out = glm::length(out) > 1e-4f ? glm::normalize(out) * static_cast<float>(side) : glm::vec3(0);
+        const float drop = edge.y - groundY;
+        // A 1:1.5 bank reads as an embankment, not a cliff.
+        top.push_back(edge);
+        bottom.push_back(glm::vec3(edge.x, groundY, edge.z) + out * (drop * 1.5f));
+        normals.push_back(glm::normalize(out + glm::vec3(0, 1.5f, 0)));
+        v.push_back(s.s / 8.0f);
+      }
+      AppendStrip(m, top, bottom, normals, v);
+    });
+  }
+  return m;
+}
+
+GeomMesh TrackGeometry::FeatureMesh(float groundY) const {
+  GeomMesh m;
+  const float reach = width_ * 0.5f + kWallMargin + kWallThickness;
+  const size_t n = samples_.size();
+  ForRuns(n, [&](size_t i) { return InFeature(samples_[i].s, TrackFeature::Kind::Tunnel); }, [&](size_t a, size_t b) {
+    std::vector<glm::vec3> l, r, lt, rt, up, down, inL, inR;
+    std::vector<float> v;
+    for (size_t i = a; i <= b; ++i) {
+      const TrackSample& s = samples_[i];
+      l.push_back(s.pos - s.right * reach + s.normal * wallHeight_);
+      r.push_back(s.pos + s.right * reach + s.normal * wallHeight_);
+      lt.push_back(s.pos - s.right * reach + s.normal * kTunnelHeight);
+      rt.push_back(s.pos + s.right * reach + s.normal * kTunnelHeight);
+      up.push_back(s.normal);
+      down.push_back(-s.normal);
+      inL.push_back(s.right);
+      inR.push_back(-s.right);
+      v.push_back(s.s / 6.0f);
+    }
+    AppendStrip(m, l, lt, inL, v);   // side walls up to the roof, facing the road
+    AppendStrip(m, r, rt, inR, v);
+    AppendStrip(m, lt, l, inR, v);   // and their outsides, seen on the approach
+    AppendStrip(m, rt, r, inL, v);
+    AppendStrip(m, lt, rt, down, v);  // ceiling seen from below
+    std::vector<glm::vec3> lt2(lt), rt2(rt);
+    for (size_t k = 0; k < lt2.size(); ++k) {
+      lt2[k] += up[k] * 1.0f;
+      rt2[k] += up[k] * 1.0f;
+    }
+    AppendStrip(m, rt2, lt2, up, v);  // roof top seen from the chase camera above
+  });
+  for (const TrackFeature& f : features_) {
+    if (f.kind != TrackFeature::Kind::Bridge) continue;
+    for (float s = f.from + kPierEvery * 0.5f; s < f.to; s += kPierEvery) {
+      const TrackSample t = SampleAt(s);
+      const float top = t.pos.y - 0.4f;
+      if (top - groundY < 0.5f) continue;
+      for (float side : {-1.0f, 1.0f}) {
+        WallSegment pier;
+        const glm::vec3 base = t.pos + t.right * (side * (reach - 1.0f));
+        pier.center = glm::vec3(base.x, (top + groundY) * 0.5f, base.z);
+        pier.halfExtents = glm::vec3(0.9f, (top - groundY) * 0.5f, 0.9f);
+        pier.rotation = Basis(glm::vec3(t.tangent.x, 0.0f, t.tangent.z), glm::vec3(0, 1, 0));
+        AppendBox(m, pier);
+      }
+      // A deck beam across, under the road.
+      WallSegment beam;
+      beam.center = t.pos - glm::vec3(0, 0.8f, 0);
+      beam.halfExtents = glm::vec3(reach, 0.4f, 1.0f);
+      beam.rotation = Basis(glm::vec3(t.tangent.x, 0.0f, t.tangent.z), glm::vec3(0, 1, 0));
+      AppendBox(m, beam);
+    }
+  }
   return m;
 }
 

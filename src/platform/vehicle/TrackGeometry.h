@@ -20,14 +20,31 @@
 
 namespace brim {
 
+// A stretch of road built as something more than road: a tunnel (a roof over it), a bridge
+// (open below, on piers) or a jump (a kicker the road's own height shapes; marked for the eye).
+struct TrackFeature {
+  enum class Kind { Tunnel, Bridge, Jump };
+  Kind kind = Kind::Tunnel;
+  float from = 0.0f, to = 0.0f;  // metres along the centre line
+};
+
+// The AI's line across the road: `offset` metres right of the centre at arc length `s`.
+struct LineKey {
+  float s = 0.0f, offset = 0.0f;
+};
+
 struct TrackDesc {
   std::string name;
+  std::string setting;            // scenery family the level dresses the track in ("" = plain)
   std::vector<glm::vec3> points;  // centre-line control points, y = height
   bool closed = false;            // circuit (last point joins the first) or sprint
   float width = 14.0f;            // road width, metres
   float banking_deg = 0.0f;       // bank at tight corners; eased in over gentle ones
   float wallHeight = 1.2f;        // 0 = no walls
   float sampleSpacing = 2.0f;     // target distance between samples, metres
+  std::vector<TrackFeature> features;
+  std::vector<float> checkpoints;   // authored route stations (metres along); empty: the level spaces them
+  std::vector<LineKey> racingLine;  // ascending s; empty: the centre line
 };
 
 struct TrackError {
@@ -75,7 +92,9 @@ struct Placement {
 std::optional<TrackError> Validate(const TrackDesc& desc);
 
 // Reads {"name","closed","width","points":[[x,z] or [x,y,z],...]} plus the optional
-// "banking", "wallHeight" and "sampleSpacing". Unknown fields and wrong types are errors.
+// "banking", "wallHeight", "sampleSpacing", "setting", "features" ([{"kind": "tunnel" |
+// "bridge" | "jump", "from": m, "to": m}]), "checkpoints" ([m, ...]) and "racingLine"
+// ([[s, offset], ...]). Unknown fields and wrong types are errors.
 // Does not validate the geometry (use Validate or TrackGeometry::Build).
 bool ParseTrack(const nlohmann::json& j, TrackDesc& out, TrackError& error);
 
@@ -86,6 +105,7 @@ class TrackGeometry {
  public:
   static constexpr float kWallMargin = 0.3f;     // gap between road edge and wall face
   static constexpr float kWallThickness = 0.5f;
+  static constexpr float kMaxCheckpointGap = 600.0f;  // metres; a longer gap lets a car cut the route unseen
   static constexpr float kMarkingLift = 0.02f;   // lane markings float this far above the road
 
   // nullopt (and *error filled when given) if the description does not validate.
@@ -100,6 +120,13 @@ class TrackGeometry {
   float wallHeight() const { return wallHeight_; }
   float spacing() const { return spacing_; }  // actual distance between samples
   const std::string& name() const { return name_; }
+  const std::string& setting() const { return setting_; }
+  const std::vector<TrackFeature>& features() const { return features_; }
+  const std::vector<float>& checkpoints() const { return checkpoints_; }
+  // The racing line's offset at s (interpolated, wrapping on closed tracks); 0 without one.
+  float LineOffsetAt(float s) const;
+  // Whether s lies inside a feature of this kind.
+  bool InFeature(float s, TrackFeature::Kind kind) const;
   float MinRadius() const;  // of the centre line; infinity for a straight
 
   // Interpolated sample; s wraps on closed tracks and clamps on open ones.
@@ -118,6 +145,11 @@ class TrackGeometry {
   std::vector<WallSegment> WallSegments() const;  // empty when wallHeight is 0
   GeomMesh WallMesh() const;
   GroundRect Ground(float margin = 50.0f) const;
+  // Embankment faces from the road's edges (outside the walls) down to `groundY`, so a road
+  // on a hill stands on something; left out over bridges, which stand on piers.
+  GeomMesh SkirtMesh(float groundY) const;
+  // Tunnel roofs and bridge piers.
+  GeomMesh FeatureMesh(float groundY) const;
 
   Placement PlaceAlong(float s, float lateral) const;
 
@@ -137,7 +169,10 @@ class TrackGeometry {
     float len2;
   };
 
-  std::string name_;
+  std::string name_, setting_;
+  std::vector<TrackFeature> features_;
+  std::vector<float> checkpoints_;
+  std::vector<LineKey> line_;
   std::vector<TrackSample> samples_;
   std::vector<FlatSegment> flat_;
   float length_ = 0.0f;

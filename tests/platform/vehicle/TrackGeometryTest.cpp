@@ -511,6 +511,13 @@ TEST(TrackContent, EveryShippedTrackIsDrivable) {
     EXPECT_FALSE(d.name.empty());
     EXPECT_GE(d.width, 12.0f);
     EXPECT_LE(d.width, 20.0f);
+    if (file.rfind("c", 0) == 0) {
+      // Chapters 2 to 5, made by the authoring tool: sprints to highways, hairpins allowed.
+      EXPECT_GE(g->length(), 800.0f);
+      EXPECT_LE(g->length(), 3600.0f);
+      EXPECT_GE(g->MinRadius(), 12.0f);
+      continue;
+    }
     auto it = std::find_if(races.begin(), races.end(),
                            [&](const auto& r) { return file.rfind(r.first, 0) == 0; });
     ASSERT_NE(it, races.end()) << "track file for no known race";
