@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/UIPath.h"
 #include "profile/PrefKeys.h"
+#include "profile/Profile.h"
 #include "race/VehiclePosition.h"
 
 namespace brim {
@@ -132,7 +133,7 @@ void CareerRun::BeforeFrame(Engine& e) {
     case Phase::Menu:
       if (e.activeScene().name() == "Race") {
         RaceRun::Settings rs;
-        rs.race = e.prefs().GetInt(PrefKeys::PrefLevel, 0);
+        rs.race = CurrentCareerRace(e.prefs());
         rs.start = true;
         rs.autopilot = true;
         rs.report = "json";
@@ -154,6 +155,12 @@ void CareerRun::BeforeFrame(Engine& e) {
       if (e.activeScene().name() == "UI" && (detourStep_ != 0 || Stuck(e))) {
         if (!LowerDifficulty(e)) return;
         phaseStart_ = e.time().unscaledTime - 0.5;  // the quick race's own step timeout starts now
+      }
+      if (e.activeScene().name() == "UI" && QuickRaceTarget(e.prefs()) < 0) {
+        // The final boss is won: the quick race would ask the player to pick a race.
+        Log::Info("Career: every race is won after {} races", rows_.size());
+        Finish(e);
+        return;
       }
       if (Tap(e, e.activeScene().name() == "UI" ? kQuickRaceButton : kGarageRaceButton)) tapped_ = true;
       return;
@@ -180,7 +187,7 @@ void CareerRun::AfterFrame(Engine& e) {
   race_->AfterFrame(e);
   if (!race_->done()) return;
   if (race_->exitCode() != 0) {
-    Fail(e, "race " + std::to_string(e.prefs().GetInt(PrefKeys::PrefLevel, 0)) + " did not reach its results");
+    Fail(e, "race " + std::to_string(CurrentCareerRace(e.prefs())) + " did not reach its results");
     return;
   }
   const nlohmann::json& r = race_->report();
@@ -212,6 +219,8 @@ void CareerRun::Finish(Engine& e) {
                   {"Xp", p.GetInt(PrefKeys::PrefXp, 0)},
                   {"storyProgress", p.GetInt(PrefKeys::PrefStoryProgress, 0)},
                   {"level", p.GetInt(PrefKeys::PrefLevel, 0)},
+                  {"chapter", p.GetInt(PrefKeys::PrefChapter, 0)},
+                  {"chapterProgress", p.GetInt(PrefKeys::PrefChapterProgress, 0)},
                   {"Tutorial", p.GetInt(PrefKeys::PrefTutorial, 0)},
                   {"SelectedCarIndex", p.GetInt(PrefKeys::PrefSelectedCarKey, 0)},
                   {"DifficultyLevel", p.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium")},

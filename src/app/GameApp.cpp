@@ -122,7 +122,8 @@ int GameApp::Init(Frontend* frontend) {
   if (opts_.race >= 0) {
     // Straight into a race, as the menu would start it.
     setInititialValue(e.prefs());
-    e.prefs().SetInt(PrefKeys::PrefLevel, opts_.race);
+    UpgradeCareerKeys(e.prefs());
+    SetCurrentCareerRace(e.prefs(), opts_.race);
     // The garage has loaded the chosen car's upgrades by the time the menu starts a race.
     {
       CarCatalogue& catalogue = CarCatalogue::Shared(e);
@@ -284,7 +285,7 @@ void GameApp::DriveScriptedRaces(Engine& e) {
   if (!inRace) return;
   if (!scriptDriver_) {
     RaceRun::Settings rs;
-    rs.race = e.prefs().GetInt(PrefKeys::PrefLevel, 0);
+    rs.race = CurrentCareerRace(e.prefs());
     rs.autopilot = true;
     rs.autopilotPressesStart = false;  // the script taps START itself
     scriptDriver_ = std::make_unique<RaceRun>(rs);

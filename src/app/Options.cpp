@@ -6,8 +6,36 @@
 
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
+#include "profile/Profile.h"
 
 namespace brim {
+
+bool ParseRaceOption(const std::string& v, int& overall, std::string& why) {
+  auto number = [](const std::string& s, int& out) {
+    if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(s);
+    return true;
+  };
+  const std::string career = std::to_string(kCareerRaces) + " races (0 to " + std::to_string(kCareerRaces - 1) +
+                             ", or CHAPTER:RACE from 1:1 to " + std::to_string(kChapterCount) + ":" +
+                             std::to_string(kRacesPerChapter) + ")";
+  const size_t colon = v.find(':');
+  if (colon == std::string::npos) {
+    int n = 0;
+    if (!number(v, n)) return why = "'" + v + "' is not a race; the career has " + career, false;
+    if (n >= kCareerRaces) return why = "there is no race " + v + "; the career has " + career, false;
+    overall = n;
+    return true;
+  }
+  int c = 0, r = 0;
+  if (!number(v.substr(0, colon), c) || !number(v.substr(colon + 1), r))
+    return why = "'" + v + "' is not a race; the career has " + career, false;
+  if (c < 1 || c > kChapterCount) return why = "there is no chapter " + std::to_string(c) + "; the career has " + career, false;
+  if (r < 1 || r > kRacesPerChapter)
+    return why = "chapter " + std::to_string(c) + " has no race " + std::to_string(r) + "; the career has " + career, false;
+  overall = (c - 1) * kRacesPerChapter + (r - 1);
+  return true;
+}
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Brimvolt - street racing"};
@@ -29,7 +57,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::Range(0, 3));
   app.add_option("--script", o.script, "Play an automation script")->check(CLI::ExistingFile);
   app.add_flag("--check-content", o.checkContent, "Validate every shipped content file and exit");
-  app.add_option("--race", o.race, "Open race N of chapter 1 directly")->check(CLI::Range(0, 999));
+  app.add_option_function<std::string>(
+         "--race",
+         [&o](const std::string& v) {
+           std::string why;
+           if (!ParseRaceOption(v, o.race, why)) throw CLI::ValidationError("--race", why);
+         },
+         "Open a race directly: N counts over all chapters (0 .. 49), C:R is chapter C (1 .. 5), race R (1 .. 10)")
+      ->type_name("N|C:R");
   auto* career = app.add_option("--career", o.career, "Play N races from the boot scene through the menu, the autopilot driving")
                     ->check(CLI::Range(1, 10000));
   app.add_flag("--start", o.start, "Press the lobby's start button when it shows");

@@ -19,7 +19,7 @@ struct Options {
   int quality = -1;  // stored as the graphics quality before start; -1 = keep the stored one
   std::string script;
   bool checkContent = false;
-  int race = -1;
+  int race = -1;  // counted over all chapters (chapter * 10 + race), -1: none
   int career = 0;  // races to play through the menu (0: none)
   bool start = false;
   bool autopilot = false;
@@ -38,5 +38,9 @@ struct Options {
 // Parses argv. On a wrong value prints a clear message to stderr and returns the exit code
 // to leave with (2); on --help returns 0; otherwise returns nothing.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+// The value of --race: "N" (over all chapters) or "C:R" (one-based chapter and race). False
+// with the reason in `why` for a race the career does not have.
+bool ParseRaceOption(const std::string& value, int& overall, std::string& why);
 
 }  // namespace brim

@@ -232,6 +232,8 @@ void RaceRun::Finish(Engine& e) {
                   {"tokens", gained(PrefKeys::PrefTokens, tokens0_)},
                   {"xp", gained(PrefKeys::PrefXp, xp0_)}};
   r["progress"] = {{"level", e.prefs().GetInt(PrefKeys::PrefLevel, 0)},
+                   {"chapter", e.prefs().GetInt(PrefKeys::PrefChapter, 0)},
+                   {"chapterProgress", e.prefs().GetInt(PrefKeys::PrefChapterProgress, 0)},
                    {"storyProgress", e.prefs().GetInt(PrefKeys::PrefStoryProgress, 0)},
                    {"Tutorial", e.prefs().GetInt(PrefKeys::PrefTutorial, 0)},
                    {"credits", e.prefs().GetInt(PrefKeys::PrefCredits, 0)},

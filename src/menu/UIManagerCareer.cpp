@@ -12,6 +12,7 @@
 #include "presentation/SoundManager.h"
 #include "presentation/TransitionController.h"
 #include "profile/PrefKeys.h"
+#include "profile/Profile.h"
 #include "services/PopUpController.h"
 
 namespace brim {
@@ -28,9 +29,8 @@ void UIManager::SetButtonState(Button* button, bool interactable) {
 }
 
 void UIManager::CheckChapterProgress() {
-  const int p = engine().prefs().GetInt(PrefKeys::PrefChapterProgress, 0);
   const int c = static_cast<int>(chapterSelectionScreensButtons.size());
-  const int open = std::clamp(p / 10 + 1, 1, std::max(c, 1));
+  const int open = OpenChapters(engine().prefs(), c);
   for (int i = 0; i < std::min(open, c); ++i) SetButtonState(chapterSelectionScreensButtons[static_cast<size_t>(i)].get(), true);
 }
 
@@ -44,7 +44,8 @@ void UIManager::CheckLevelProgress() {
 void UIManager::UpdateCareerScreenContent() {
   if (chapterStoryText) chapterStoryText->SetText(chaptersMainTitle);
   if (chapterStoryProgressText)
-    chapterStoryProgressText->SetText(std::to_string(engine().prefs().GetInt(PrefKeys::PrefStoryProgress, 1)) + "/50");
+    chapterStoryProgressText->SetText(std::to_string(engine().prefs().GetInt(PrefKeys::PrefStoryProgress, 1)) + "/" +
+                                      std::to_string(kCareerRaces));
   UpdateMiddleBarVisual(0);
 }
 
@@ -56,7 +57,9 @@ void UIManager::UpdateLevelScreenContent(int levelNumber) {
       Log::Warning("UIManager: no chapter name for chapter {}", levelNumber);
   }
   if (chapterStoryProgressText)
-    chapterStoryProgressText->SetText(std::to_string(engine().prefs().GetInt(PrefKeys::PrefStoryProgress, 1)) + "/10");
+    // This chapter's own open races: the overall count would read "15/10" in chapter 2.
+    chapterStoryProgressText->SetText(std::to_string(OpenRacesInChapter(engine().prefs(), levelNumber)) + "/" +
+                                      std::to_string(kRacesPerChapter));
 }
 
 bool UIManager::CanShowAd() const {
@@ -71,6 +74,14 @@ void UIManager::StartRace(int levelNumber) {
 }
 
 void UIManager::QuickRace() {
+  if (QuickRaceTarget(engine().prefs()) < 0) {
+    // Every race is won: the player picks the one to race again (the move clicks).
+    NavigateToCareer();
+    if (popUpController)
+      popUpController->ShowPopUp(
+          "Every race of the career is won. Pick any race of any chapter to race it again!", "Career Complete");
+    return;
+  }
   ClickSound();
   StartCoroutine(RaceStartRoutine(0, true));
 }
@@ -111,8 +122,13 @@ Routine UIManager::RaceStartRoutine(int levelNumber, bool quick) {
   while (!*isTransitionStarted) co_await NextFrame{};
 
   Prefs& p = engine().prefs();
-  const int level = quick ? p.GetInt(PrefKeys::PrefStoryProgress, 2) - 1 : levelNumber;
-  p.SetInt(PrefKeys::PrefLevel, level);
+  // Race buttons give the race counted over all chapters (chapter * 10 + race).
+  const int race = quick ? QuickRaceTarget(p) : levelNumber;
+  if (race < 0 || race >= kCareerRaces) {
+    Log::Error("UIManager: race {} is not in the career; staying in the menu", race);
+    co_return;
+  }
+  SetCurrentCareerRace(p, race);
   p.Save();
   engine().LoadScene(kRaceSceneIndex);
 }

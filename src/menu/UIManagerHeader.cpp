@@ -143,6 +143,9 @@ void UIManager::OnUsernameEndEdit() {
   p.Save();
 }
 
-void UIManager::setInititialValue() { brim::setInititialValue(engine().prefs()); }
+void UIManager::setInititialValue() {
+  brim::setInititialValue(engine().prefs());
+  UpgradeCareerKeys(engine().prefs());
+}
 
 }  // namespace brim

@@ -11,6 +11,7 @@
 #include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
+#include "profile/Profile.h"
 
 namespace brim {
 
@@ -108,7 +109,9 @@ bool DialogueManager::DialoguesOff() const {
 std::pair<int, int> DialogueManager::CurrentChapterAndRace() const {
   if (testMode) return {testChapterKey, testCurrentRace};
   const Prefs& p = engine().prefs();
-  return {p.GetInt(PrefKeys::PrefChapterProgress, 0), p.GetInt(PrefKeys::PrefLevel, 0)};
+  // The chapter of the race being played: "chapterProgress" counts the races won.
+  const int g = CurrentCareerRace(p);
+  return {g / kRacesPerChapter, g % kRacesPerChapter};
 }
 
 void DialogueManager::ShowCurrentRaceDialogue() {

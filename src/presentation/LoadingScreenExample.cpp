@@ -26,6 +26,7 @@ void LoadingScreenExample::Awake() {
 void LoadingScreenExample::setInititialValue() {
   Prefs& p = engine().prefs();
   brim::setInititialValue(p);
+  UpgradeCareerKeys(p);
   if (p.GetInt(PrefKeys::PrefTutorial, 0) == 0) SceneName = "UI Garage Only";
 }
 

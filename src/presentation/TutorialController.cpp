@@ -12,6 +12,7 @@
 #include "platform/vehicle/ControllerButton.h"
 #include "platform/vehicle/DashboardButton.h"
 #include "profile/PrefKeys.h"
+#include "profile/Profile.h"
 
 namespace brim {
 
@@ -92,7 +93,7 @@ void TutorialController::Awake() { Log::Info("TutorialController created on " + 
 void TutorialController::Start() {
   Log::Info("TutorialController Start");
   Prefs& prefs = engine().prefs();
-  if (prefs.GetInt(PrefKeys::PrefLevel, 0) != 0) {
+  if (CurrentCareerRace(prefs) != 0) {
     HideBlockerAndText();
     return;
   }

@@ -11,6 +11,8 @@ struct PrefKeys {
   static constexpr const char* PrefTokens = "token";
   static constexpr const char* PrefXp = "Xp";
   static constexpr const char* PrefLevel = "level";
+  // Zero-based chapter whose list "level" indexes (absent: the first chapter).
+  static constexpr const char* PrefChapter = "chapter";
   static constexpr const char* PrefChapterProgress = "chapterProgress";
   static constexpr const char* PrefStoryProgress = "storyProgress";
   static constexpr const char* PrefGraphicsQuality = "GraphicsQuality";

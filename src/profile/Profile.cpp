@@ -29,10 +29,46 @@ void setInititialValue(Prefs& p) {
   p.SetString(PrefKeys::PrefUserName, "Player");
 }
 
+int CurrentCareerRace(const Prefs& p) {
+  int chapter = p.GetInt(PrefKeys::PrefChapter, 0);
+  if (chapter < 0 || chapter >= kChapterCount) chapter = 0;
+  return chapter * kRacesPerChapter + p.GetInt(PrefKeys::PrefLevel, 0);
+}
+
+void SetCurrentCareerRace(Prefs& p, int overall) {
+  overall = std::clamp(overall, 0, kCareerRaces - 1);
+  p.SetInt(PrefKeys::PrefChapter, overall / kRacesPerChapter);
+  p.SetInt(PrefKeys::PrefLevel, overall % kRacesPerChapter);
+}
+
 void AdvanceCareer(Prefs& p) {
-  int level = p.GetInt(PrefKeys::PrefLevel, 0);
-  int story = p.GetInt(PrefKeys::PrefStoryProgress, 0);
-  if (level + 1 >= story) p.SetInt(PrefKeys::PrefStoryProgress, level + 2);
+  const int g = CurrentCareerRace(p);
+  const int story = p.GetInt(PrefKeys::PrefStoryProgress, 0);
+  if (g + 1 >= story) p.SetInt(PrefKeys::PrefStoryProgress, std::min(g + 2, kCareerRaces));
+  if (p.GetInt(PrefKeys::PrefChapterProgress, 0) < g + 1) p.SetInt(PrefKeys::PrefChapterProgress, g + 1);
+}
+
+int OpenChapters(const Prefs& p, int chapterCount) {
+  const int progress = p.GetInt(PrefKeys::PrefChapterProgress, 0);
+  return std::clamp(progress / kRacesPerChapter + 1, 1, std::max(chapterCount, 1));
+}
+
+int OpenRacesInChapter(const Prefs& p, int chapter) {
+  const int story = p.GetInt(PrefKeys::PrefStoryProgress, 1);
+  return std::clamp(story - chapter * kRacesPerChapter, 0, kRacesPerChapter);
+}
+
+int QuickRaceTarget(const Prefs& p) {
+  if (p.GetInt(PrefKeys::PrefChapterProgress, 0) >= kCareerRaces) return -1;
+  return std::clamp(p.GetInt(PrefKeys::PrefStoryProgress, 2) - 1, 0, kCareerRaces - 1);
+}
+
+void UpgradeCareerKeys(Prefs& p) {
+  if (p.HasKey(PrefKeys::PrefChapterProgress) || !p.HasKey(PrefKeys::PrefStoryProgress)) return;
+  const int story = std::clamp(p.GetInt(PrefKeys::PrefStoryProgress, 1), 1, kRacesPerChapter + 1);
+  p.SetInt(PrefKeys::PrefStoryProgress, story);
+  p.SetInt(PrefKeys::PrefChapterProgress, story - 1);
+  if (p.GetInt(PrefKeys::PrefLevel, 0) >= kRacesPerChapter) p.SetInt(PrefKeys::PrefLevel, kRacesPerChapter - 1);
 }
 
 int SaturatingAdd(int current, long long change) {

@@ -12,6 +12,7 @@
 #include "presentation/SoundManager.h"
 #include "presentation/TransitionController.h"
 #include "profile/PrefKeys.h"
+#include "profile/Profile.h"
 #include "race/LevelController.h"
 #include "race/RacePayout.h"
 #include "race/LevelModel.h"
@@ -77,7 +78,11 @@ void GamePlayController::Start() {
     return;
   }
   model->updateUiElements();
-  model->chapterIndex = 1;
+  // The chosen chapter's list; a stored chapter outside the career reads as the first.
+  {
+    const int chapter = engine().prefs().GetInt(PrefKeys::PrefChapter, 0);
+    model->chapterIndex = chapter >= 0 && chapter < kChapterCount ? chapter + 1 : 1;
+  }
   model->levelIndex = engine().prefs().GetInt(PrefKeys::PrefLevel, 0);
 
   Log::Info("[GamePlayController] Selected car index: {}", GetSelectedCarIndex());
@@ -91,7 +96,7 @@ void GamePlayController::Start() {
   InitializeLevel(model->chapterIndex);
   if (transitionController) transitionController->TransitionForSceneExit();
 
-  if (model->levelIndex != 0) {
+  if (model->levelIndex != 0 || model->chapterIndex != 1) {
     ShowRaceLooby();
   } else {
     // The tutorial race: no lobby and no story dialogue, straight into the loading wait.
@@ -182,8 +187,8 @@ void GamePlayController::InitializeLevel(int chapeterIndex) {
   } else {
     const int count = static_cast<int>(list->size());
     if (model->levelIndex < 0 || model->levelIndex >= count) {
-      // A quick race after the last authored race asks for one past the end: replay the last.
-      // A negative index is no race at all: start the career's first.
+      // Only a damaged profile gets here (the menu and the command line store real races):
+      // past the end plays the chapter's last race, a negative index its first.
       const int played = model->levelIndex < 0 ? 0 : count - 1;
       Log::Warning("[GamePlayController] Race index {} is outside the {} authored races; playing race {}",
                    model->levelIndex, count, played);
@@ -218,11 +223,13 @@ void GamePlayController::ShowRaceLooby() {
   Show(model->raceCamera, false);
   Show(model->raceLobbyUI, true);
   if (model->mapNameTxt) {
+    // One name per race of the career, in the order races open.
     const int n = static_cast<int>(model->MapNames.size());
-    if (model->levelIndex >= 0 && model->levelIndex < n) {
-      model->mapNameTxt->SetText(model->MapNames[model->levelIndex]);
+    const int race = model->levelIndex + (model->chapterIndex - 1) * kRacesPerChapter;
+    if (model->levelIndex >= 0 && race >= 0 && race < n) {
+      model->mapNameTxt->SetText(model->MapNames[race]);
     } else if (n > 0) {
-      Log::Warning("[GamePlayController] No map name for race {}; showing the last one", model->levelIndex);
+      Log::Warning("[GamePlayController] No map name for race {}; showing the last one", race);
       model->mapNameTxt->SetText(model->MapNames.back());
     } else {
       Log::Warning("[GamePlayController] MapNames is empty; the lobby shows no map name");

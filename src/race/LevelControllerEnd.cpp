@@ -80,14 +80,11 @@ bool LevelController::ClaimRaceEnd(const char* what) {
 void LevelController::AdvanceCareerLogged() {
   Log::Info("trying to add prefs");
   Prefs& prefs = engine().prefs();
-  const int r = prefs.GetInt(PrefKeys::PrefLevel, 0);
+  const int r = CurrentCareerRace(prefs);
   const int u = prefs.GetInt(PrefKeys::PrefStoryProgress, 0);
-  if (r + 1 < u) {
-    Log::Info("next race already unlocked");
-  } else {
-    AdvanceCareer(prefs);
-    Log::Info("next race unlocked");
-  }
+  Log::Info(r + 1 < u ? "next race already unlocked" : "next race unlocked");
+  // Also counts the win for the chapters when the next race was open already.
+  AdvanceCareer(prefs);
   // Saved at once: a close before the next scene change must not lose the race.
   prefs.Save();
 }

@@ -33,6 +33,10 @@ TEST(CommandLine, ExitCodes) {
                  Case{"--headless --frames 2 --data-dir :memory: --fps-limit 30", 0},
                  Case{"--headless --frames 2 --data-dir :memory: --fps-limit -5", 2},
                  Case{"--headless --frames 2 --data-dir :memory: --fps-limit fast", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --race 49", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --race 3:4", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --race 50", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --race 2:11", 2},
                  Case{"--help", 0}}) {
     EXPECT_EQ(RunBinary(c.args), c.code) << c.args;
   }

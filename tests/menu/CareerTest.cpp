@@ -29,61 +29,94 @@ TEST(MenuCareer, ButtonsOpenByProgress) {
     int chapterProgress;  // -1: absent
     int races, chapters;
     const char* careerLine;
+    int chapter;  // the race list looked at
+    const char* chapterLine;
   };
-  for (const Case& c : std::vector<Case>{{"fresh profile", -1, -1, 1, 1, "1/50"},
-                                         {"fifteen races", 15, -1, 10, 1, "15/50"},
-                                         {"three races", 3, 0, 3, 1, "3/50"},
-                                         {"negative chapter progress", 2, -25, 2, 1, "2/50"},
-                                         {"chapter gauge 10..19", 1, 19, 1, 2, "1/50"},
-                                         {"chapter gauge past the buttons", 1, 400, 1, 5, "1/50"}}) {
+  for (const Case& c : std::vector<Case>{{"fresh profile", -1, -1, 1, 1, "1/50", 0, "1/10"},
+                                         {"an earlier build's fifteen races", 15, -1, 11, 2, "11/50", 0, "10/10"},
+                                         {"three races", 3, 0, 3, 1, "3/50", 0, "3/10"},
+                                         {"negative chapter progress", 2, -25, 2, 1, "2/50", 0, "2/10"},
+                                         {"chapter gauge 10..19", 1, 19, 1, 2, "1/50", 0, "1/10"},
+                                         {"chapter gauge past the buttons", 1, 400, 1, 5, "1/50", 0, "1/10"},
+                                         {"into chapter 2", 13, 12, 13, 2, "13/50", 1, "3/10"},
+                                         {"chapter 1 seen from chapter 4", 33, 32, 33, 4, "33/50", 0, "10/10"},
+                                         {"the whole career", 50, 50, 50, 5, "50/50", 4, "10/10"}}) {
     SCOPED_TRACE(c.name);
     MenuWorld m("UI", [&](Prefs& p) {
       if (c.storyProgress >= 0) p.SetInt("storyProgress", c.storyProgress);
       if (c.chapterProgress != -1) p.SetInt("chapterProgress", c.chapterProgress);
     });
     UIManager& u = *m.ui;
+    ASSERT_EQ(u.levelSelectionScreensButtons.size(), 50u) << "ten race buttons in each of five chapters";
     EXPECT_EQ(OpenCount(u.levelSelectionScreensButtons), c.races);
     EXPECT_EQ(OpenCount(u.chapterSelectionScreensButtons), c.chapters);
     u.NavigateToCareer();
     m.Settle();
     EXPECT_EQ(u.chapterStoryText->text(), u.chaptersMainTitle);
     EXPECT_EQ(u.chapterStoryProgressText->text(), c.careerLine);
-    u.OpenLevel(0);
+    u.OpenLevel(c.chapter);
     m.Settle();
-    EXPECT_EQ(u.chapterStoryText->text(), u.chaptersNames.at(0));
-    EXPECT_EQ(u.chapterStoryProgressText->text(), std::string(c.careerLine).substr(0, std::string(c.careerLine).find('/')) + "/10")
-        << "the race list shows the overall count over ten";
+    EXPECT_EQ(u.chapterStoryText->text(), u.chaptersNames.at(static_cast<size_t>(c.chapter)));
+    EXPECT_EQ(u.chapterStoryProgressText->text(), c.chapterLine) << "the race list counts its own chapter's races";
   }
 }
 
 TEST(MenuCareer, RaceButtonsCarryTheirIndexAndOpenTheRaceScene) {
-  MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 10); });
-  m.ui->OpenLevel(0);
-  m.w.Run(1.0f);
-  Button* race4 = m.ui->levelSelectionScreensButtons.at(3).get();
-  ASSERT_TRUE(race4->Press());
-  m.w.Run(0.05f);
-  EXPECT_EQ(m.scene(), "UI") << "the race scene waits for the curtain to close";
-  m.w.Run(1.0f);
-  EXPECT_EQ(m.scene(), "Race");
-  EXPECT_EQ(m.w.prefs().GetInt("level", -1), 3);
-}
-
-TEST(MenuCareer, QuickRaceStartsTheLastOpenRace) {
   struct Case {
-    int storyProgress;  // -1: absent
+    int chapter, button;  // the button's place in its chapter's list
     int level;
   };
-  for (const Case& c : std::vector<Case>{{-1, 1}, {1, 0}, {7, 6}}) {
+  for (const Case c : {Case{0, 3, 3}, Case{1, 2, 2}, Case{4, 9, 9}}) {
+    SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " button " + std::to_string(c.button));
+    MenuWorld m("UI", [](Prefs& p) {
+      p.SetInt("storyProgress", 50);
+      p.SetInt("chapterProgress", 49);
+    });
+    m.ui->OpenLevel(c.chapter);
+    m.w.Run(1.0f);
+    Button* race = m.ui->levelSelectionScreensButtons.at(static_cast<size_t>(c.chapter * 10 + c.button)).get();
+    ASSERT_TRUE(race->Press());
+    m.w.Run(0.05f);
+    EXPECT_EQ(m.scene(), "UI") << "the race scene waits for the curtain to close";
+    m.w.Run(1.0f);
+    EXPECT_EQ(m.scene(), "Race");
+    EXPECT_EQ(m.w.prefs().GetInt("chapter", -1), c.chapter);
+    EXPECT_EQ(m.w.prefs().GetInt("level", -1), c.level);
+  }
+}
+
+TEST(MenuCareer, QuickRaceStartsTheNextRaceNotWonYet) {
+  struct Case {
+    int storyProgress, chapterProgress;  // -1: absent
+    int chapter, level;
+  };
+  for (const Case& c : std::vector<Case>{{-1, -1, 0, 1}, {1, 0, 0, 0}, {7, 6, 0, 6}, {11, 10, 1, 0}, {50, 49, 4, 9}}) {
     SCOPED_TRACE(c.storyProgress);
     MenuWorld m("UI", [&](Prefs& p) {
       if (c.storyProgress >= 0) p.SetInt("storyProgress", c.storyProgress);
+      if (c.chapterProgress >= 0) p.SetInt("chapterProgress", c.chapterProgress);
     });
     m.ui->QuickRace();
     m.w.Run(1.5f);
     EXPECT_EQ(m.scene(), "Race");
+    EXPECT_EQ(m.w.prefs().GetInt("chapter", -1), c.chapter);
     EXPECT_EQ(m.w.prefs().GetInt("level", -1), c.level);
   }
+}
+
+TEST(MenuCareer, QuickRaceAfterTheFinalBossLetsThePlayerPick) {
+  MenuWorld m("UI", [](Prefs& p) {
+    p.SetInt("storyProgress", 50);
+    p.SetInt("chapterProgress", 50);
+    p.SetInt("chapter", 4);
+    p.SetInt("level", 9);
+  });
+  m.ui->QuickRace();
+  m.w.Run(1.5f);
+  EXPECT_EQ(m.scene(), "UI") << "no race replays on its own";
+  EXPECT_EQ(m.ui->currentSceneState, SceneState::Career);
+  EXPECT_EQ(m.ui->popUpController->popupTitle->text(), "Career Complete");
+  EXPECT_EQ(OpenCount(m.ui->levelSelectionScreensButtons), 50);
 }
 
 TEST(MenuCareer, RaceAskedDuringARunningCurtainWaitsForItAndStarts) {
