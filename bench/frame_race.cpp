@@ -52,6 +52,7 @@ using bench::Percentile;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kRace = 3;
+constexpr int kHeaviestRace = 47;  // chapter 5, race 8
 
 void BM_RaceFrame(benchmark::State& state) {
   Log::SetConsoleLevel(LogLevel::Warning);
@@ -68,7 +69,8 @@ void BM_RaceFrame(benchmark::State& state) {
     RegisterGameComponents();
     RegisterGameScenes(e);
     setInititialValue(e.prefs());
-    e.prefs().SetInt(PrefKeys::PrefLevel, kRace);
+    const int race = state.range(2);
+    SetCurrentCareerRace(e.prefs(), race);
     // A player past the first race's lesson (race 3 cannot be reached before it).
     e.prefs().SetInt(PrefKeys::PrefTutorial, 1);
     const int quality = static_cast<int>(state.range(0));
@@ -83,7 +85,7 @@ void BM_RaceFrame(benchmark::State& state) {
       return;
     }
     RaceRun::Settings rs;
-    rs.race = kRace;
+    rs.race = race;
     rs.autopilot = true;
     RaceRun run(rs);
     // Lobby, loading and countdown, without drawing: the measured frames are racing frames.
@@ -150,7 +152,7 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["batches"] = scene->stats().batches;
     state.counters["peak_rss_mb"] = PeakRssMB();
     static const char* kLevels[] = {"Low", "Medium", "High", "Ultra"};
-    state.SetLabel(std::string(kLevels[quality]) + ", " + window->glRenderer() +
+    state.SetLabel(std::string(kLevels[quality]) + ", race " + std::to_string(race) + ", " + window->glRenderer() +
                    (touchHidden ? ", touch controls hidden" : ""));
     e.Shutdown();
   }
@@ -158,8 +160,14 @@ void BM_RaceFrame(benchmark::State& state) {
   scene.reset();
 }
 BENCHMARK(BM_RaceFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
-    ->ArgNames({"quality", "touch_hidden"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {kRace}})
+    ->ArgNames({"quality", "touch_hidden", "race"})
+    ->Iterations(1000)->Unit(benchmark::kMillisecond);
+// The heaviest road of the career: chapter 5's mountain highway, 3 km with a tunnel, a bridge
+// on piers and 40 m of climb, in embankments all the way.
+BENCHMARK(BM_RaceFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {1}, {kHeaviestRace}})
+    ->ArgNames({"quality", "touch_hidden", "race"})
     ->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 struct ChildRun {

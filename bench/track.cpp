@@ -4,7 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 #include <cstdlib>
 
 namespace {
@@ -88,6 +93,36 @@ void BM_Meshes(benchmark::State& state) {
 }
 BENCHMARK(BM_Meshes)->Unit(benchmark::kMillisecond);
 
+// Every shipped track, from its file to everything the track builder makes of it: the road
+// sampled and checked, the road, marking, wall, embankment and structure meshes and the wall boxes.
+void BM_BuildTrack(benchmark::State& state, const std::string& file) {
+  const brim::TrackDesc d = LoadOrDie(file.c_str());
+  size_t vertices = 0;
+  for (auto _ : state) {
+    std::optional<brim::TrackGeometry> g = brim::TrackGeometry::Build(d);
+    const float groundY = g->Ground().y;
+    vertices = g->RoadMesh().positions.size() + g->LaneMarkingMesh().positions.size() +
+               g->WallMesh().positions.size() + g->SkirtMesh(groundY).positions.size() +
+               g->FeatureMesh(groundY).positions.size();
+    benchmark::DoNotOptimize(g->WallSegments());
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+  state.counters["km"] = brim::TrackGeometry::Build(d)->length() / 1000.0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(BRIM_CONTENT_DIR) + "/tracks"))
+    if (e.path().extension() == ".json") files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& f : files)
+    benchmark::RegisterBenchmark(("BM_BuildTrack/" + f.substr(0, f.size() - 5)).c_str(),
+                                 [f](benchmark::State& s) { BM_BuildTrack(s, f); })
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,7 +2,9 @@
 // chapter 1 with its lobby, the car templates follow the catalogue, the level templates'
 // lobby rows follow their opponents, and two races driven by the autopilot reach a win.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,85 @@ TEST_F(ContentTest, LevelTemplatesAgreeWithTheirOpponents) {
     EXPECT_GT(tokens, previousTokens);
     previousCash = cash;
     previousTokens = tokens;
+  }
+}
+
+// The career after chapter 1: four chapters of ten races, each race on a track of its own,
+// each chapter in its own setting, a mix of kinds ending in a boss, faster opponents and
+// bigger purses from chapter to chapter.
+TEST_F(ContentTest, LaterChaptersRaceNewTracksInTheirOwnSettings) {
+  PrefabRef scene = Load("scenes/race.json");
+  ASSERT_TRUE(scene);
+  nlohmann::json model;
+  for (const auto& o : scene->doc["objects"])
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "GamePlayModel") model = c;
+  ASSERT_TRUE(model.is_object());
+  ASSERT_EQ(model["MapNames"].size(), 50u) << "a map name per race of the career";
+  std::set<std::string> tracks, settings;
+  double previousSpeed = 0.0;
+  std::vector<int> previousCash(10, 0);
+  for (int chapter = 1; chapter <= 5; ++chapter) {
+    SCOPED_TRACE("chapter " + std::to_string(chapter));
+    const auto& list = model["chapter" + std::to_string(chapter) + "Levels"];
+    ASSERT_EQ(list.size(), 10u);
+    std::set<std::string> kinds, chapterSettings;
+    double speedSum = 0.0;
+    int speedCount = 0;
+    for (int race = 0; race < 10; ++race) {
+      SCOPED_TRACE("race " + std::to_string(race + 1));
+      PrefabRef p = Load(list[static_cast<size_t>(race)]["prefab"].get<std::string>());
+      ASSERT_TRUE(p);
+      const auto& builder = p->doc["components"][0];
+      const auto& level = p->doc["components"][1];
+      const std::string track = builder["track"];
+      EXPECT_TRUE(tracks.insert(track).second) << track << " is raced twice";
+      EXPECT_EQ(level["chapter"], "Chapter" + std::to_string(chapter));
+      kinds.insert(level["leveltype"].get<std::string>());
+      if (race == 9) {
+        EXPECT_EQ(level["leveltype"], "Boss") << "a chapter ends with its boss";
+      }
+      for (const auto& o : builder.value("opponents", nlohmann::json::array())) {
+        speedSum += o["topSpeed"].get<double>();
+        ++speedCount;
+      }
+      const int cash = level["cash"];
+      EXPECT_GT(cash, previousCash[static_cast<size_t>(race)]) << "purses grow from chapter to chapter";
+      previousCash[static_cast<size_t>(race)] = cash;
+      if (chapter > 1) {
+        PrefabRef t = Load(track);
+        ASSERT_TRUE(t);
+        chapterSettings.insert(t->doc.value("setting", ""));
+      }
+    }
+    EXPECT_GE(kinds.size(), 7u) << "a mix of the race kinds";
+    const double meanSpeed = speedSum / std::max(speedCount, 1);
+    EXPECT_GT(meanSpeed, previousSpeed + 5.0) << "opponents get faster";
+    previousSpeed = meanSpeed;
+    if (chapter > 1) {
+      ASSERT_EQ(chapterSettings.size(), 1u) << "one setting per chapter";
+      EXPECT_TRUE(settings.insert(*chapterSettings.begin()).second) << "a setting of its own";
+    }
+  }
+}
+
+TEST_F(ContentTest, RaceScenePlaysTheChosenChaptersRace) {
+  struct Case {
+    int chapter, level;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 4}, Case{4, 9}}) {
+    SCOPED_TRACE("chapter " + std::to_string(c.chapter + 1) + " race " + std::to_string(c.level + 1));
+    w.prefs().SetInt(PrefKeys::PrefChapter, c.chapter);
+    GamePlayModel* m = OpenRace(c.level);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->chapterIndex, c.chapter + 1);
+    ASSERT_TRUE(LevelController::Instance);
+    PrefabRef p = Load("prefabs/levels/race" + std::to_string(c.chapter * 10 + c.level) + ".json");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(LevelModel::LevelTypeName(LevelController::Instance->levelModel->leveltype),
+              p->doc["components"][1]["leveltype"].get<std::string>());
+    EXPECT_EQ(Shown(m->mapNameTxt), m->MapNames.at(static_cast<size_t>(c.chapter * 10 + c.level)));
+    EXPECT_TRUE(m->raceLobbyUI->activeSelf()) << "only the career's first race skips the lobby";
   }
 }
 
