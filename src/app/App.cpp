@@ -50,6 +50,7 @@
 #include "platform/physics/MeshData.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/AIDriver.h"
+#include "platform/vehicle/CarBody.h"
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ControllerButton.h"
@@ -123,6 +124,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<MeshData>();
   ComponentRegistry::Register<CarController>();
   ComponentRegistry::Register<AIDriver>();
+  ComponentRegistry::Register<CarBody>();
   ComponentRegistry::Register<CarCamera>();
   ComponentRegistry::Register<ControllerButton>();
   ComponentRegistry::Register<DashboardButton>();
