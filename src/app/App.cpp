@@ -68,6 +68,7 @@
 #include "race/LevelController.h"
 #include "race/LevelModel.h"
 #include "race/PositionManager.h"
+#include "race/RaceWeather.h"
 #include "race/UIPositionManager.h"
 #include "race/VehiclePosition.h"
 #include "menu/UIManager.h"
@@ -140,6 +141,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CheckPoint>();
   ComponentRegistry::Register<VehiclePosition>();
   ComponentRegistry::Register<PositionManager>();
+  ComponentRegistry::Register<RaceWeather>();
   ComponentRegistry::Register<UIPositionManager>();
   ComponentRegistry::Register<LapSystem>();
   ComponentRegistry::Register<ChangedStartPointToFinishPoint>();

@@ -21,7 +21,9 @@
 #include "race/FinishLineTT.h"
 #include "race/LapSystem.h"
 #include "race/LevelController.h"
+#include "race/LevelModel.h"
 #include "race/PositionManager.h"
+#include "race/RaceWeather.h"
 #include "race/VehiclePosition.h"
 
 namespace brim {
@@ -136,6 +138,9 @@ bool LevelBuilder::Build() {
   tb->roadColor = roadColor;
   tb->wallColor = wallColor;
   tb->groundColor = groundColor;
+  // The lobby's weather shows in the race: a wet road in the rain, and the sky, light and fog.
+  if (auto* levelModel = root->GetComponent<LevelModel>()) tb->roadColor = RaceWeather::Road(levelModel->weather, roadColor);
+  if (!root->GetComponent<RaceWeather>()) root->AddComponent<RaceWeather>();
   if (!tb->BuildFile(track) || !tb->racingLine() || !tb->racingLine()->valid()) {
     Log::Error("[LevelBuilder] {}: track '{}' could not be built; the level has no road, checkpoints or cars",
                root->name, track);

@@ -302,7 +302,7 @@ void SceneRenderer::AddScenery(GameObject* trackRoot) {
     glm::vec4 ground{0.25f, 0.4f, 0.22f, 1.0f};
     if (GameObject* g = trackRoot->Find("Ground"))
       if (auto* md = g->GetComponent<MeshData>()) ground = ToVec(md->color);
-    for (SceneryChunk& c : SceneryBuilder::Build(*geom, ground)) {
+    for (SceneryChunk& c : SceneryBuilder::Build(*geom, ground, geom->setting())) {
       std::string error;
       if (!c.lit.positions.empty())
         if (auto m = Mesh::Create(c.lit, &error)) s.lit.push_back(std::move(m));
