@@ -1,7 +1,8 @@
 #pragma once
-// The main menu's controller, one per menu scene ("UI" and "UI Garage Only"). One class,
-// split by concern:
-//   UIManagerNavigation.cpp  screen states, move routines, back, first frame
+// The main menu's controller, one per menu scene ("UI" and "UI Garage Only"): the operations
+// the scene's buttons bind to, forwarding to the parts that do the work:
+//   MenuNavigator            the screens on a stack (each screen a small object)
+//   UIManagerNavigation.cpp  the moves behind the curtain, back, the quit question, first frame
 //   UIManagerHeader.cpp      currency and XP header, player name
 //   UIManagerCareer.cpp      chapter and race buttons, race start, quick race
 //   UIManagerSettings.cpp    the settings page
@@ -23,6 +24,7 @@ class Button;
 class CarUIController;
 class CarUpgradeManager;
 class InputField;
+class MenuNavigator;
 class PopUpController;
 class ScrollRect;
 class Slider;
@@ -125,6 +127,8 @@ class UIManager : public Component {
   Ref<Text> chapterStoryProgressText;
   Ref<PopUpController> popUpController;
 
+  UIManager();
+  ~UIManager() override;
   void Describe(Fields& f) override;
   void Methods(MethodTable& m) override;
   void Start() override;
@@ -152,6 +156,15 @@ class UIManager : public Component {
   void AskQuit();
   void ConfirmQuit();
   void CancelQuit();
+  // The screens from the landing page up to the one in view (its top is currentSceneState).
+  std::vector<SceneState> ScreenStack() const;
+
+  // --- used by the screens (MenuNavigator.cpp) ---
+  void ShowScreen(SceneState state, GameObject* panel, bool showChapterScreen);
+  void UpdateMiddleBarVisual(int index);
+  void ResetMiddleBarVisual();
+  void UpdateCareerScreenContent();
+  void UpdateLevelScreenContent(int levelNumber);
 
   // --- header ---
   // Changes the money through the wallet; the header hears it and counts to the new amounts.
@@ -212,20 +225,13 @@ class UIManager : public Component {
   void AddSliderListeners();
 
  private:
-  enum class Move {
-    Landing, Career, Settings, Garage, Shop, achievements, LevelSelection, tunning, engine, nitro, tires,
-    suspension, brakes, GarageExit, ShopExit
-  };
+  std::unique_ptr<MenuNavigator> navigator_;
   void ClickSound();
-  void StartMove(Move move, int chapter = 0);
-  Routine MoveRoutine(Move move, int chapter);
-  void Swap(Move move, int chapter);
-  void SwapToComponent(SceneState state, const Ref<GameObject>& panel, const std::string& title);
+  void OpenUpgrade(SceneState screen);
+  void StartMove(SceneState screen, int arg = 0, bool back = false);
+  Routine MoveRoutine(SceneState screen, int arg, bool back);
   void HideAllScreens();
   void HandlePostLoadingScreen(GameObject* newScreen, bool showChapterScreen);
-  void checkPreviousState();
-  void UpdateMiddleBarVisual(int index);
-  void ResetMiddleBarVisual();
   void InitializeUI();
   Routine DelayedNavigateToGarage();
 
@@ -243,8 +249,6 @@ class UIManager : public Component {
   void CheckChapterProgress();
   void CheckLevelProgress();
   static void SetButtonState(Button* button, bool interactable);
-  void UpdateCareerScreenContent();
-  void UpdateLevelScreenContent(int levelNumber);
   Routine RaceStartRoutine(int levelNumber, bool quick);
   // A race start has closed the curtain for the race scene.
   bool raceCurtainAsked_ = false;
@@ -255,9 +259,7 @@ class UIManager : public Component {
   void OnMasterVolumeChanged(float value);
   void OnMusicVolumeChanged(float value);
   void OnSfxVolumeChanged(float value);
-  void ToggleSetting(const std::string& prefKey, const Ref<Text>& textElement, const std::string& defaultOn,
-                     const std::string& defaultOff);
-  void ToggleDifficulty(const std::string& prefKey, const Ref<Text>& textElement, bool goForward);
+  void PressSetting(const char* key, const Ref<Text>& label, bool forward = true);
   void ToggleNotificationFrequency(const std::string& prefKey, const Ref<Text>& textElement, bool goForward);
   int GetMaxAllowedQuality();
   void UpdateQualityUI(int quality);

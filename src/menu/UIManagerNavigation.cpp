@@ -1,5 +1,8 @@
-// Screen states, the move routines with their curtain step and swap, back, the first frame.
+// The moves between screens (on the navigator's stack, behind the curtain), back, the quit
+// question, the first frame.
 #include "menu/UIManager.h"
+
+#include "menu/MenuNavigator.h"
 
 #include "garage/CarUIController.h"
 #include "garage/CarUpgradeManager.h"
@@ -123,6 +126,11 @@ void UIManager::Methods(MethodTable& m) {
   SettingsMethods(m);
 }
 
+UIManager::UIManager() : navigator_(std::make_unique<MenuNavigator>(*this)) {}
+UIManager::~UIManager() = default;
+
+std::vector<SceneState> UIManager::ScreenStack() const { return navigator_->states(); }
+
 void UIManager::ClickSound() {
   if (SoundManager::Instance) SoundManager::Instance->ButtonSFX();
 }
@@ -170,90 +178,67 @@ Routine UIManager::DelayedNavigateToGarage() {
 
 void UIManager::NavigateToLanding() {
   ClickSound();
-  StartMove(Move::Landing);
+  StartMove(SceneState::Landing);
 }
 
 void UIManager::NavigateToCareer() {
   if (currentSceneState == SceneState::Career) return;
   ClickSound();
-  StartMove(Move::Career);
+  StartMove(SceneState::Career);
 }
 
 void UIManager::NavigateToSettings() {
   if (currentSceneState == SceneState::Settings) return;
   ClickSound();
-  StartMove(Move::Settings);
+  StartMove(SceneState::Settings);
 }
 
 void UIManager::NavigateToGarage() {
   if (currentSceneState == SceneState::Garage) return;
   ClickSound();
-  StartMove(Move::Garage);
+  StartMove(SceneState::Garage);
 }
 
 void UIManager::NavigateToShop() {
   if (currentSceneState == SceneState::Shop) return;
   ClickSound();
-  StartMove(Move::Shop);
+  StartMove(SceneState::Shop);
 }
 
 void UIManager::NavigateToAchivements() {
   if (currentSceneState == SceneState::achievements) return;
   ClickSound();
-  StartMove(Move::achievements);
+  StartMove(SceneState::achievements);
 }
 
 void UIManager::OpenLevel(int levelNumber) {
   ClickSound();
-  StartMove(Move::LevelSelection, levelNumber);
+  StartMove(SceneState::LevelSelection, levelNumber);
 }
 
-void UIManager::OpenTuning() {
+void UIManager::OpenTuning() { OpenUpgrade(SceneState::tunning); }
+void UIManager::OpenEngine() { OpenUpgrade(SceneState::engine); }
+void UIManager::OpenNitro() { OpenUpgrade(SceneState::nitro); }
+void UIManager::OpenTires() { OpenUpgrade(SceneState::tires); }
+void UIManager::OpenSuspension() { OpenUpgrade(SceneState::suspension); }
+void UIManager::OpenBrakes() { OpenUpgrade(SceneState::brakes); }
+
+void UIManager::OpenUpgrade(SceneState screen) {
   ClickSound();
-  StartMove(Move::tunning);
-}
-void UIManager::OpenEngine() {
-  ClickSound();
-  StartMove(Move::engine);
-}
-void UIManager::OpenNitro() {
-  ClickSound();
-  StartMove(Move::nitro);
-}
-void UIManager::OpenTires() {
-  ClickSound();
-  StartMove(Move::tires);
-}
-void UIManager::OpenSuspension() {
-  ClickSound();
-  StartMove(Move::suspension);
-}
-void UIManager::OpenBrakes() {
-  ClickSound();
-  StartMove(Move::brakes);
+  StartMove(screen);
 }
 
 void UIManager::NavigateBack() {
   ClickSound();
-  auto leave = [this](PreviousSceneState p) { PreviouscurrentSceneState = p; };
-  switch (currentSceneState) {
-    case SceneState::Landing: return;
-    case SceneState::Career: leave(PreviousSceneState::Career); NavigateToLanding(); return;
-    case SceneState::LevelSelection: leave(PreviousSceneState::LevelSelection); NavigateToCareer(); return;
-    case SceneState::Settings: leave(PreviousSceneState::Settings); NavigateToLanding(); return;
-    case SceneState::Garage: leave(PreviousSceneState::Garage); StartMove(Move::GarageExit); return;
-    case SceneState::Shop: leave(PreviousSceneState::Shop); StartMove(Move::ShopExit); return;
-    case SceneState::tunning: leave(PreviousSceneState::tunning); NavigateToGarage(); return;
-    case SceneState::engine:
-    case SceneState::nitro:
-    case SceneState::tires:
-    case SceneState::suspension:
-    case SceneState::brakes:
-      leave(static_cast<PreviousSceneState>(currentSceneState));
-      OpenTuning();
-      return;
-    case SceneState::achievements: leave(PreviousSceneState::achievements); NavigateToLanding(); return;
-  }
+  if (navigator_->top() == SceneState::Landing) return;
+  PreviouscurrentSceneState = static_cast<PreviousSceneState>(currentSceneState);
+  // The target is taken now: a second press during the curtain goes to the same screen.
+  const SceneState from = navigator_->top();
+  const SceneState target = navigator_->BackTarget();
+  // Back forwards to the move that shows the screen below, which clicks too; leaving the
+  // garage or the shop goes straight to the landing page.
+  if (from != SceneState::Garage && from != SceneState::Shop) ClickSound();
+  StartMove(target, navigator_->ArgOf(target), true);
 }
 
 void UIManager::startRaceFromGarageUI() {
@@ -263,6 +248,10 @@ void UIManager::startRaceFromGarageUI() {
 }
 
 void UIManager::OnCancel() {
+  if (quitConfirmPanel && quitConfirmPanel->activeSelf()) {
+    CancelQuit();
+    return;
+  }
   if (currentSceneState == SceneState::Landing || (isGarageOnlyScene && currentSceneState == SceneState::Garage)) {
     AskQuit();
     return;
@@ -291,120 +280,22 @@ void UIManager::CancelQuit() {
 
 // --- the move routine ---
 
-void UIManager::StartMove(Move move, int chapter) {
-  StartCoroutine(MoveRoutine(move, chapter));
-}
+void UIManager::StartMove(SceneState screen, int arg, bool back) { StartCoroutine(MoveRoutine(screen, arg, back)); }
 
-Routine UIManager::MoveRoutine(Move move, int chapter) {
-  const bool curtain = transitionController && !(move == Move::Garage && isGarageOnlyScene);
+Routine UIManager::MoveRoutine(SceneState screen, int arg, bool back) {
+  const bool curtain = transitionController && !(screen == SceneState::Garage && isGarageOnlyScene);
   if (curtain) {
     transitionController->Transition();
     co_await Wait{loadingScreenObjectsDelay};
   }
-  Swap(move, chapter);
+  navigator_->Go(screen, arg, back);
+  currentSceneState = navigator_->top();
 }
 
-void UIManager::SwapToComponent(SceneState state, const Ref<GameObject>& panel, const std::string& title) {
+void UIManager::ShowScreen(SceneState state, GameObject* panel, bool showChapterScreen) {
   currentSceneState = state;
   HideAllScreens();
-  HandlePostLoadingScreen(panel.get(), false);
-  if (GarageTitleText) GarageTitleText->SetText(title);
-}
-
-void UIManager::Swap(Move move, int chapter) {
-  switch (move) {
-    case Move::Landing:
-      ResetMiddleBarVisual();
-      currentSceneState = SceneState::Landing;
-      HideAllScreens();
-      HandlePostLoadingScreen(landingPage.get(), false);
-      break;
-    case Move::Career:
-      checkPreviousState();
-      ResetMiddleBarVisual();
-      currentSceneState = SceneState::Career;
-      UpdateCareerScreenContent();
-      HideAllScreens();
-      HandlePostLoadingScreen(careerPage.get(), true);
-      break;
-    case Move::Settings:
-      checkPreviousState();
-      ResetMiddleBarVisual();
-      settingType(0);
-      currentSceneState = SceneState::Settings;
-      UpdateMiddleBarVisual(4);
-      HideAllScreens();
-      HandlePostLoadingScreen(settingsPage.get(), false);
-      break;
-    case Move::Garage:
-      if (CarUpgradeManager* cars = carUpgradeManagerScript.get()) {
-        cars->ShowAllCars();
-        cars->loadSelectedCar();
-      }
-      ResetMiddleBarVisual();
-      UpdateMiddleBarVisual(1);
-      currentSceneState = SceneState::Garage;
-      HideAllScreens();
-      HandlePostLoadingScreen(GaragePage.get(), false);
-      SetOn(sparkelParticles, false);
-      SetOn(Garage, true);
-      SetOn(CarSelectionScroller, true);
-      SetOn(TunningUpgradeBar, false);
-      if (GarageTitleText) GarageTitleText->SetText(GarageTitle);
-      break;
-    case Move::Shop:
-      checkPreviousState();
-      ResetMiddleBarVisual();
-      UpdateMiddleBarVisual(3);
-      currentSceneState = SceneState::Shop;
-      HideAllScreens();
-      HandlePostLoadingScreen(ShopPage.get(), false);
-      break;
-    case Move::achievements:
-      checkPreviousState();
-      ResetMiddleBarVisual();
-      UpdateMiddleBarVisual(2);
-      currentSceneState = SceneState::achievements;
-      HideAllScreens();
-      HandlePostLoadingScreen(AchivementsPage.get(), false);
-      break;
-    case Move::LevelSelection: {
-      currentSceneState = SceneState::LevelSelection;
-      UpdateLevelScreenContent(chapter);
-      HideAllScreens();
-      GameObject* list = chapter >= 0 && static_cast<size_t>(chapter) < levelSelectionScreens.size()
-                             ? levelSelectionScreens[static_cast<size_t>(chapter)].get()
-                             : nullptr;
-      if (!list) Log::Warning("UIManager: no race list for chapter {}", chapter);
-      HandlePostLoadingScreen(list, true);
-      break;
-    }
-    case Move::tunning:
-      SwapToComponent(SceneState::tunning, TunningUpgradeBar, TunningTitle);
-      if (carUIControllerScript) carUIControllerScript->resetUpgradeBars();
-      break;
-    case Move::engine: SwapToComponent(SceneState::engine, EngineUpgradeBar, EngineTitle); break;
-    case Move::nitro: SwapToComponent(SceneState::nitro, NitroUpgradeBar, NitroTitle); break;
-    case Move::tires: SwapToComponent(SceneState::tires, TiresUpgradeBar, TiresTitle); break;
-    case Move::suspension: SwapToComponent(SceneState::suspension, SuspensionUpgradeBar, SuspensionTitle); break;
-    case Move::brakes: SwapToComponent(SceneState::brakes, BrakesUpgradeBar, BrakesTitle); break;
-    case Move::GarageExit:
-      ResetMiddleBarVisual();
-      currentSceneState = SceneState::Landing;
-      HideAllScreens();
-      HandlePostLoadingScreen(landingPage.get(), false);
-      SetOn(Garage, false);
-      SetOn(sparkelParticles, true);
-      break;
-    case Move::ShopExit:
-      ResetMiddleBarVisual();
-      currentSceneState = SceneState::Landing;
-      HideAllScreens();
-      HandlePostLoadingScreen(landingPage.get(), false);
-      SetOn(ShopPage, false);
-      SetOn(sparkelParticles, true);
-      break;
-  }
+  HandlePostLoadingScreen(panel, showChapterScreen);
 }
 
 void UIManager::HideAllScreens() {
@@ -435,15 +326,6 @@ void UIManager::HandlePostLoadingScreen(GameObject* newScreen, bool showChapterS
     SetOn(SideDetailObject, false);
   }
   if (newScreen) newScreen->SetActive(true);
-}
-
-void UIManager::checkPreviousState() {
-  const int s = static_cast<int>(currentSceneState);
-  if (currentSceneState == SceneState::Garage ||
-      (s >= static_cast<int>(SceneState::tunning) && s <= static_cast<int>(SceneState::brakes))) {
-    SetOn(Garage, false);
-    SetOn(sparkelParticles, true);
-  }
 }
 
 void UIManager::UpdateMiddleBarVisual(int index) {

@@ -270,6 +270,45 @@ TEST(MenuNavigation, EverySwapRewindsListsAndClearsTheSettingsTabFlag) {
   EXPECT_FALSE(u.playSettingForceSound);
 }
 
+// The stack holds the path from the landing page to the screen in view, however it was reached,
+// and back walks it down one screen at a time.
+TEST(MenuNavigation, TheStackIsThePathToTheScreenInView) {
+  struct Case {
+    const char* name;
+    std::vector<S> moves;  // reached in this order
+    std::vector<S> stack;
+  } cases[] = {
+      {"the landing page alone", {S::Landing}, {S::Landing}},
+      {"a race list over its career page", {S::Career, S::LevelSelection}, {S::Landing, S::Career, S::LevelSelection}},
+      {"a kit screen straight from the landing page", {S::brakes}, {S::Landing, S::Garage, S::tunning, S::brakes}},
+      {"one kit screen for another", {S::Garage, S::tunning, S::engine, S::nitro},
+       {S::Landing, S::Garage, S::tunning, S::nitro}},
+      {"a tab replaces the garage's screens", {S::Garage, S::tunning, S::engine, S::Shop}, {S::Landing, S::Shop}},
+      {"a tab for another", {S::Settings, S::achievements}, {S::Landing, S::achievements}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuWorld m;
+    for (S s : c.moves) Reach(m, s);
+    EXPECT_EQ(m.ui->ScreenStack(), c.stack);
+    for (size_t depth = c.stack.size(); depth > 1; --depth) {
+      m.ui->OnCancel();
+      m.Settle();
+      EXPECT_EQ(m.ui->currentSceneState, c.stack[depth - 2]);
+      EXPECT_EQ(m.ui->ScreenStack().size(), depth - 1);
+    }
+  }
+}
+
+TEST(MenuNavigation, CancelClosesTheQuitQuestionBeforeAnythingElse) {
+  MenuWorld m;
+  m.ui->OnCancel();
+  ASSERT_TRUE(m.ui->quitConfirmPanel->activeSelf()) << "cancel on the landing page asks";
+  m.ui->OnCancel();
+  EXPECT_FALSE(m.ui->quitConfirmPanel->activeSelf());
+  EXPECT_FALSE(m.e().quitRequested());
+}
+
 TEST(MenuFirstFrame, FullMenuMarksTheTutorialDoneAndOpensTheCurtain) {
   MenuWorld m;
   EXPECT_EQ(m.w.prefs().GetInt("Tutorial", 0), 1);
