@@ -11,6 +11,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "presentation/SettingsTable.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
 #include "race/TouchControlsAutoHide.h"
@@ -99,42 +100,28 @@ void UIManager::settingType(int index) {
   }
 }
 
-// --- toggles and cycles ---
+// --- toggles and cycles: one row of the settings table each ---
 
-void UIManager::ToggleSetting(const std::string& prefKey, const Ref<Text>& textElement, const std::string& defaultOn,
-                              const std::string& defaultOff) {
-  Prefs& p = engine().prefs();
-  const std::string next = settings::NextToggle(p.GetString(prefKey, defaultOn), defaultOn, defaultOff);
-  settings::SetLabel(textElement, next);
-  p.SetString(prefKey, next);
-  ClickSound();
-}
-
-void UIManager::ToggleDifficulty(const std::string& prefKey, const Ref<Text>& textElement, bool goForward) {
-  Prefs& p = engine().prefs();
-  const std::string next = settings::NextDifficulty(p.GetString(prefKey, "Medium"), goForward);
-  settings::SetLabel(textElement, next);
-  p.SetString(prefKey, next);
+void UIManager::PressSetting(const char* key, const Ref<Text>& label, bool forward) {
+  settings::Press(engine().prefs(), *settings::Find(key), label, forward);
   ClickSound();
 }
 
 void UIManager::DifficultyButtonForward() {
-  ToggleDifficulty(PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText, true);
+  PressSetting(PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText, true);
 }
 void UIManager::DifficultyButtonBackward() {
-  ToggleDifficulty(PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText, false);
+  PressSetting(PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText, false);
 }
-void UIManager::SpeedoMeterButton() { ToggleSetting(PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText, "On", "Off"); }
-void UIManager::MiniMapButton() { ToggleSetting(PrefKeys::PrefSettingsminiMap, miniMapText, "On", "Off"); }
-void UIManager::LapTimerButton() { ToggleSetting(PrefKeys::PrefSettingsLapTimer, lapTimerText, "On", "Off"); }
+void UIManager::SpeedoMeterButton() { PressSetting(PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText); }
+void UIManager::MiniMapButton() { PressSetting(PrefKeys::PrefSettingsminiMap, miniMapText); }
+void UIManager::LapTimerButton() { PressSetting(PrefKeys::PrefSettingsLapTimer, lapTimerText); }
 void UIManager::PositionIndicatorButton() {
-  ToggleSetting(PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText, "On", "Off");
+  PressSetting(PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText);
 }
-void UIManager::VibrationButton() { ToggleSetting(PrefKeys::PrefSettingsVibration, vibrationText, "On", "Off"); }
-void UIManager::AutoSpeedButton() { ToggleSetting(PrefKeys::PrefSettingsIsAutoSpeed, autoSpeedStatus, "On", "Off"); }
-void UIManager::InGameDialoguesButton() {
-  ToggleSetting(PrefKeys::PrefSettingsInGameDialogues, inGameDialoguesText, "On", "Off");
-}
+void UIManager::VibrationButton() { PressSetting(PrefKeys::PrefSettingsVibration, vibrationText); }
+void UIManager::AutoSpeedButton() { PressSetting(PrefKeys::PrefSettingsIsAutoSpeed, autoSpeedStatus); }
+void UIManager::InGameDialoguesButton() { PressSetting(PrefKeys::PrefSettingsInGameDialogues, inGameDialoguesText); }
 
 // --- volumes ---
 
@@ -170,7 +157,7 @@ void UIManager::UpdateQualityUI(int quality) {
   settings::ShowQuality({currentGrahicQualityText, antiAliasingStatus, shadowsStatus, particlesStatus,
                          anisotropicTexturesStatus, realTimeReflectionProbesStatus},
                         quality);
-  engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);
+  engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);  // the press's one write
   // The renderer maps the engine's quality level onto its features; a level outside 0..3
   // changes nothing there.
   if (quality >= 0 && quality <= 3) engine().quality().SetQualityLevel(quality);
@@ -188,9 +175,7 @@ void UIManager::IncreaseQuality() {
   const int maximum = GetMaxAllowedQuality();
   const int s = settings::StoredQuality(engine().prefs(), maximum);
   if (s < maximum) {
-    engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s + 1);
     UpdateQualityUI(s + 1);
-    UpdateQualityButtonsState();
   }
 }
 
@@ -199,9 +184,7 @@ void UIManager::DecreaseQuality() {
   const int maximum = GetMaxAllowedQuality();
   const int s = settings::StoredQuality(engine().prefs(), maximum);
   if (s > 0) {
-    engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s - 1);
     UpdateQualityUI(s - 1);
-    UpdateQualityButtonsState();
   }
 }
 
@@ -260,12 +243,8 @@ void UIManager::NotificationButton() {
 
 void UIManager::ToggleNotificationFrequency(const std::string& prefKey, const Ref<Text>& textElement, bool goForward) {
   if (NotificationsOff()) return;
-  Prefs& p = engine().prefs();
-  const std::string next = settings::NextFrequency(p.GetString(prefKey, "Frequently"), goForward);
-  settings::SetLabel(textElement, next);
-  p.SetString(prefKey, next);
-  p.Save();
-  ClickSound();
+  PressSetting(prefKey.c_str(), textElement, goForward);
+  engine().prefs().Save();
 }
 
 void UIManager::NotificationFrequencyButtonForward() {
@@ -277,7 +256,7 @@ void UIManager::NotificationFrequencyButtonBackward() {
 
 void UIManager::ToggleNotificationCategory(const char* prefKey, const Ref<Text>& textElement) {
   if (NotificationsOff()) return;
-  ToggleSetting(prefKey, textElement, "On", "Off");
+  PressSetting(prefKey, textElement);
 }
 
 void UIManager::NotificationRaceRemindersButton() {
@@ -301,36 +280,34 @@ void UIManager::CheckSettings() {
   const std::string name = p.GetString(PrefKeys::PrefUserName, "Player");
   if (nameText) nameText->SetText(name);
   if (userName) userName->SetTextWithoutNotify(name);
-  // 2. Difficulty and the race-screen elements.
-  settings::SetLabel(difficultyTypeText, p.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium"));
-  settings::SetLabel(speedoMeterText, p.GetString(PrefKeys::PrefSettingsSpeedoMeter, "On"));
-  settings::SetLabel(miniMapText, p.GetString(PrefKeys::PrefSettingsminiMap, "On"));
-  settings::SetLabel(lapTimerText, p.GetString(PrefKeys::PrefSettingsLapTimer, "On"));
-  settings::SetLabel(positionIndicatorText, p.GetString(PrefKeys::PrefSettingsPositionIndicator, "On"));
+  // 2. Every word-valued setting's label, from the settings table.
+  settings::ShowLabels(p, {{PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText},
+                           {PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText},
+                           {PrefKeys::PrefSettingsminiMap, miniMapText},
+                           {PrefKeys::PrefSettingsLapTimer, lapTimerText},
+                           {PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText},
+                           {PrefKeys::PrefSettingsVibration, vibrationText},
+                           {PrefKeys::PrefSettingsIsAutoSpeed, autoSpeedStatus},
+                           {PrefKeys::PrefSettingsInGameDialogues, inGameDialoguesText},
+                           {PrefKeys::PrefNotification, notificationText},
+                           {PrefKeys::PrefNotificationFrequency, notificationFrequencyText},
+                           {PrefKeys::PrefNotificationRaceReminders, notificationRaceRemindersText},
+                           {PrefKeys::PrefNotificationDailyRewards, notificationDailyRewardsText},
+                           {PrefKeys::PrefNotificationShopOffer, notificationShopOfferText},
+                           {PrefKeys::PrefNotificationEventChallenge, notificationEventChallengeText}});
   // 3. Volumes, before the listeners exist: showing them writes nothing back.
   if (masterVolumeSlider) masterVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMasterVolume));
   if (musicVolumeSlider) musicVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMusicVolume));
   if (sfxVolumeSlider) sfxVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsSfxVolume));
-  // 4. Vibration.
-  settings::SetLabel(vibrationText, p.GetString(PrefKeys::PrefSettingsVibration, "On"));
-  // 5. The quality, never above what the device allows: applied on every menu start, and a
+  // 4. The quality, never above what the device allows: applied on every menu start, and a
   //    stored level above the ceiling is lowered and stored.
   const int maximum = GetMaxAllowedQuality();
   UpdateQualityUI(std::min(settings::StoredQuality(p, maximum), maximum));
-  // 6. Auto speed and story dialogues.
-  settings::SetLabel(autoSpeedStatus, p.GetString(PrefKeys::PrefSettingsIsAutoSpeed, "On"));
-  settings::SetLabel(inGameDialoguesText, p.GetString(PrefKeys::PrefSettingsInGameDialogues, "On"));
-  // 7. Notifications.
-  settings::SetLabel(notificationText, p.GetString(PrefKeys::PrefNotification, "On"));
-  settings::SetLabel(notificationFrequencyText, p.GetString(PrefKeys::PrefNotificationFrequency, "Frequently"));
-  settings::SetLabel(notificationRaceRemindersText, p.GetString(PrefKeys::PrefNotificationRaceReminders, "On"));
-  settings::SetLabel(notificationDailyRewardsText, p.GetString(PrefKeys::PrefNotificationDailyRewards, "On"));
-  settings::SetLabel(notificationShopOfferText, p.GetString(PrefKeys::PrefNotificationShopOffer, "On"));
-  settings::SetLabel(notificationEventChallengeText, p.GetString(PrefKeys::PrefNotificationEventChallenge, "On"));
+  // 5. Notification buttons.
   const bool notificationsOn = p.GetString(PrefKeys::PrefNotification, "On") == "On";
   for (const Ref<Button>& b : notificationsettingsButtons)
     if (b) b->SetInteractable(notificationsOn);
-  // 8. Control scheme: desktops without forced mobile controls drive by keys and pad.
+  // 6. Control scheme: desktops without forced mobile controls drive by keys and pad.
   const bool desktop = !TouchControlsAutoHide::IsPhonePlatform(engine().device().platform);
   const bool skipRows = !forceMobileController && desktop;
   if (controllerTypeRows) controllerTypeRows->SetActive(!skipRows);

@@ -7,7 +7,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
+#include "presentation/SettingsTable.h"
 #include "presentation/SoundManager.h"
+#include "profile/PrefKeys.h"
 
 namespace brim::settings {
 
@@ -16,17 +18,11 @@ std::string NextToggle(const std::string& current, const std::string& on, const 
 }
 
 std::string NextDifficulty(const std::string& current, bool forward) {
-  if (current == "Easy") return forward ? "Medium" : "Hard";
-  if (current == "Medium") return forward ? "Hard" : "Easy";
-  if (current == "Hard") return forward ? "Easy" : "Medium";
-  return forward ? "Easy" : "Medium";
+  return Step(*Find(PrefKeys::PrefSettingsDifficultyLevel), current, forward);
 }
 
 std::string NextFrequency(const std::string& current, bool forward) {
-  if (current == "Frequently") return forward ? "Occasionally" : "Sometimes";
-  if (current == "Occasionally") return forward ? "Sometimes" : "Frequently";
-  if (current == "Sometimes") return forward ? "Frequently" : "Occasionally";
-  return "Frequently";
+  return Step(*Find(PrefKeys::PrefNotificationFrequency), current, forward);
 }
 
 int MaxQualityForMemory(int systemMemoryMB) {
@@ -83,7 +79,7 @@ void UpdateQualitySteppers(const Ref<Button>& increase, const Ref<Button>& decre
 }
 
 int StoredQuality(const Prefs& prefs, int maximum) {
-  const int q = prefs.GetInt("GraphicsQuality", maximum);
+  const int q = prefs.GetInt(PrefKeys::PrefGraphicsQuality, maximum);
   if (q < 0) {
     Log::Warning("Stored graphics quality {} is not a level; using {}", q, QualityName(maximum));
     return maximum;

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "presentation/SettingsTable.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
 #include "race/LevelController.h"
@@ -60,11 +61,11 @@ void SettingsScript::Start() {
 
 void SettingsScript::CheckSettings() {
   const Prefs& p = engine().prefs();
-  settings::SetLabel(transmissionTypeText, p.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium"));
-  settings::SetLabel(speedoMeterText, p.GetString(PrefKeys::PrefSettingsSpeedoMeter, "On"));
-  settings::SetLabel(miniMapText, p.GetString(PrefKeys::PrefSettingsminiMap, "On"));
-  settings::SetLabel(lapTimerText, p.GetString(PrefKeys::PrefSettingsLapTimer, "On"));
-  settings::SetLabel(positionIndicatorText, p.GetString(PrefKeys::PrefSettingsPositionIndicator, "On"));
+  settings::ShowLabels(p, {{PrefKeys::PrefSettingsDifficultyLevel, transmissionTypeText},
+                           {PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText},
+                           {PrefKeys::PrefSettingsminiMap, miniMapText},
+                           {PrefKeys::PrefSettingsLapTimer, lapTimerText},
+                           {PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText}});
   // Set before the listeners are attached, so showing the stored values writes nothing back.
   if (masterVolumeSlider) masterVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMasterVolume));
   if (musicVolumeSlider) musicVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMusicVolume));
@@ -120,37 +121,26 @@ void SettingsScript::settingType(int TypeofSetting) {
   settings::PlayClick();
 }
 
-void SettingsScript::ToggleSetting(const std::string& prefKey, const Ref<Text>& textElement,
-                                   const std::string& defaultOn, const std::string& defaultOff) {
-  Prefs& p = engine().prefs();
-  const std::string next = settings::NextToggle(p.GetString(prefKey, defaultOn), defaultOn, defaultOff);
-  settings::SetLabel(textElement, next);
-  p.SetString(prefKey, next);
-  settings::PlayClick();
-}
-
-void SettingsScript::ToggleDifficulty(const std::string& prefKey, const Ref<Text>& textElement, bool goForward) {
-  Prefs& p = engine().prefs();
-  const std::string next = settings::NextDifficulty(p.GetString(prefKey, "Medium"), goForward);
-  settings::SetLabel(textElement, next);
-  p.SetString(prefKey, next);
+void SettingsScript::PressSetting(const char* key, const Ref<Text>& label, bool forward) {
+  const settings::Setting& row = *settings::Find(key);
+  settings::Press(engine().prefs(), row, label, forward);
   settings::PlayClick();
   // The race in progress takes the new difficulty at once; without one it waits for the next.
-  if (prefKey == PrefKeys::PrefSettingsDifficultyLevel && LevelController::Instance)
+  if (row.effect == settings::Effect::RaceDifficulty && LevelController::Instance)
     LevelController::Instance->ApplyDifficultySettings();
 }
 
 void SettingsScript::DifficultyButtonForward() {
-  ToggleDifficulty(PrefKeys::PrefSettingsDifficultyLevel, transmissionTypeText, true);
+  PressSetting(PrefKeys::PrefSettingsDifficultyLevel, transmissionTypeText, true);
 }
 void SettingsScript::DifficultyButtonBackward() {
-  ToggleDifficulty(PrefKeys::PrefSettingsDifficultyLevel, transmissionTypeText, false);
+  PressSetting(PrefKeys::PrefSettingsDifficultyLevel, transmissionTypeText, false);
 }
-void SettingsScript::SpeedoMeterButton() { ToggleSetting(PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText, "On", "Off"); }
-void SettingsScript::MiniMapButton() { ToggleSetting(PrefKeys::PrefSettingsminiMap, miniMapText, "On", "Off"); }
-void SettingsScript::LapTimerButton() { ToggleSetting(PrefKeys::PrefSettingsLapTimer, lapTimerText, "On", "Off"); }
+void SettingsScript::SpeedoMeterButton() { PressSetting(PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText); }
+void SettingsScript::MiniMapButton() { PressSetting(PrefKeys::PrefSettingsminiMap, miniMapText); }
+void SettingsScript::LapTimerButton() { PressSetting(PrefKeys::PrefSettingsLapTimer, lapTimerText); }
 void SettingsScript::PositionIndicatorButton() {
-  ToggleSetting(PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText, "On", "Off");
+  PressSetting(PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText);
 }
 
 int SettingsScript::GetMaxAllowedQuality() { return settings::MaxAllowedQuality(engine()); }
@@ -176,7 +166,6 @@ void SettingsScript::IncreaseQuality() {
   if (s < maximum) {
     engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s + 1);
     UpdateQualityUI(s + 1);
-    UpdateQualityButtonsState();
   }
 }
 
@@ -187,7 +176,6 @@ void SettingsScript::DecreaseQuality() {
   if (s > 0) {
     engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s - 1);
     UpdateQualityUI(s - 1);
-    UpdateQualityButtonsState();
   }
 }
 

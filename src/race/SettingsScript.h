@@ -57,9 +57,7 @@ class SettingsScript : public Component {
   void OnMasterVolumeChanged(float value);
   void OnMusicVolumeChanged(float value);
   void OnSfxVolumeChanged(float value);
-  void ToggleSetting(const std::string& prefKey, const Ref<Text>& textElement, const std::string& defaultOn,
-                     const std::string& defaultOff);
-  void ToggleDifficulty(const std::string& prefKey, const Ref<Text>& textElement, bool goForward);
+  void PressSetting(const char* key, const Ref<Text>& label, bool forward = true);
   int GetMaxAllowedQuality();
   void UpdateQualityUI(int quality);
   void UpdateQualityButtonsState();
