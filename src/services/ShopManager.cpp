@@ -1,5 +1,6 @@
 #include "services/ShopManager.h"
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "services/IAPManager.h"
 

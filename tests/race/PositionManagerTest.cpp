@@ -12,6 +12,7 @@
 #include "race/GamePlayModel.h"
 #include "race/LevelController.h"
 #include "race/VehiclePosition.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "support/RaceFixture.h"
 #include "race/UIPositionManager.h"
 

@@ -52,7 +52,7 @@ void DestroyNoted(Engine& e, GameObject* o) {
   e.Destroy(o);
 }
 
-enum class Hook { Awake, Start, Update, OnDisable, OnDestroy, Routine };
+enum class Hook { Awake, Start, Update, OnDisable, OnDestroy, Routine, EventListener };
 enum class Action {
   Create,
   AddComponent,
@@ -66,7 +66,7 @@ enum class Action {
 enum class Ending { DestroyActor, LoadNextScene };
 
 const char* Name(Hook h) {
-  static const char* n[] = {"Awake", "Start", "Update", "OnDisable", "OnDestroy", "Routine"};
+  static const char* n[] = {"Awake", "Start", "Update", "OnDisable", "OnDestroy", "Routine", "EventListener"};
   return n[static_cast<int>(h)];
 }
 const char* Name(Action a) {
@@ -83,8 +83,14 @@ class Actor : public Component {
   void Start() override {
     At(Hook::Start);
     if (hook_ == Hook::Routine) StartCoroutine(Step());
+    if (hook_ == Hook::EventListener) poked.AddListener([this] { At(Hook::EventListener); });
   }
-  void Update() override { At(Hook::Update); }
+  void Update() override {
+    At(Hook::Update);
+    // A listener runs inside the raiser's call, here from the second Update on.
+    if (++updates_ >= 2) poked.Invoke();
+  }
+  Event poked;
   void OnDisable() override { At(Hook::OnDisable); }
   void OnDestroy() override { At(Hook::OnDestroy); }
   bool done = false;
@@ -120,6 +126,7 @@ class Actor : public Component {
   }
   Hook hook_;
   Action action_;
+  int updates_ = 0;
 };
 
 using Case = std::tuple<Hook, Action, Ending>;
@@ -167,14 +174,16 @@ TEST_P(StructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
     EXPECT_EQ(e.activeScene().name(), "B");
   }
   if (action == Action::ReparentToSurvivor && ending == Ending::LoadNextScene &&
-      (hook == Hook::Awake || hook == Hook::Start || hook == Hook::Update || hook == Hook::Routine)) {
+      (hook == Hook::Awake || hook == Hook::Start || hook == Hook::Update || hook == Hook::Routine ||
+       hook == Hook::EventListener)) {
     // The child went with its surviving parent.
     ASSERT_TRUE(actor);
     EXPECT_EQ(&actor->scene(), &e.persistentScene());
     EXPECT_EQ(actor->parent(), keeper);
   }
   if (action == Action::DontDestroyOnLoad && ending == Ending::LoadNextScene &&
-      (hook == Hook::Awake || hook == Hook::Start || hook == Hook::Update || hook == Hook::Routine)) {
+      (hook == Hook::Awake || hook == Hook::Start || hook == Hook::Update || hook == Hook::Routine ||
+       hook == Hook::EventListener)) {
     ASSERT_TRUE(actor);
     EXPECT_EQ(&actor->scene(), &e.persistentScene());
   }
@@ -211,7 +220,7 @@ TEST_P(StructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
 INSTANTIATE_TEST_SUITE_P(
     HooksTimesActions, StructuralChangeTest,
     ::testing::Combine(::testing::Values(Hook::Awake, Hook::Start, Hook::Update, Hook::OnDisable,
-                                         Hook::OnDestroy, Hook::Routine),
+                                         Hook::OnDestroy, Hook::Routine, Hook::EventListener),
                        ::testing::Values(Action::Create, Action::AddComponent, Action::DestroySelf,
                                          Action::DestroyOther, Action::ReparentToSurvivor,
                                          Action::DontDestroyOnLoad, Action::LoadSceneNow,
