@@ -23,6 +23,7 @@
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
 #include "race/GamePlayController.h"
+#include "race/GamePlayModel.h"
 
 namespace brim {
 namespace {
@@ -69,6 +70,18 @@ int GameApp::Init(Frontend* frontend) {
   if (dataDir == ":memory:") {
     prefs = std::make_unique<Prefs>();
   } else {
+    std::string why;
+    switch (DataDirLock::Acquire(dataDir, dataDirLock_, why)) {
+      case DataDirLock::Outcome::Held: break;
+      case DataDirLock::Outcome::InUse:
+        std::fprintf(stderr, "brimvolt: the game is already running with the data directory %s\n", dataDir.c_str());
+        return 2;
+      case DataDirLock::Outcome::Failed:
+        // A folder that cannot hold the lock cannot hold the profile either; the profile's
+        // own errors say what is lost.
+        Log::Warning("Cannot lock the data directory ({}); another copy of the game could use it at the same time", why);
+        break;
+    }
     prefs = std::make_unique<Prefs>(PrefsPathIn(dataDir));
     Log::Info("Profile: {}", PrefsPathIn(dataDir));
   }
@@ -120,6 +133,13 @@ int GameApp::Init(Frontend* frontend) {
 
 
   if (opts_.race >= 0) {
+    // One rule for every number: the races chapter 1's list holds in the content.
+    const int races = GamePlayModel::AuthoredRaceCount(e, 1);
+    if (races >= 0 && opts_.race >= races) {
+      if (races == 0) std::fprintf(stderr, "brimvolt: --race %d: the content holds no races\n", opts_.race);
+      else std::fprintf(stderr, "brimvolt: --race %d: there is no such race; the races are 0 to %d\n", opts_.race, races - 1);
+      return 2;
+    }
     // Straight into a race, as the menu would start it.
     setInititialValue(e.prefs());
     UpgradeCareerKeys(e.prefs());

@@ -13,6 +13,7 @@
 namespace brim {
 
 class Engine;
+class DataDirLock;
 
 // The windowed front end (window, renderer, audio, SDL input). Only the executable links
 // one; headless runs and tests never do.
@@ -50,6 +51,8 @@ class GameApp {
   void DriveScriptedRaces(Engine& e);
   int InstallServices(Engine& e, const std::string& dataDir);
   Options opts_;
+  // Declared before the engine, so the profile is closed before the directory is let go.
+  std::unique_ptr<DataDirLock> dataDirLock_;
   std::unique_ptr<Engine> engine_;
   Frontend* frontend_ = nullptr;
   FrameLimiter limiter_;
