@@ -23,7 +23,6 @@
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
 #include "race/GamePlayController.h"
-#include "race/GamePlayModel.h"
 
 namespace brim {
 namespace {
@@ -133,13 +132,6 @@ int GameApp::Init(Frontend* frontend) {
 
 
   if (opts_.race >= 0) {
-    // One rule for every number: the races chapter 1's list holds in the content.
-    const int races = GamePlayModel::AuthoredRaceCount(e, 1);
-    if (races >= 0 && opts_.race >= races) {
-      if (races == 0) std::fprintf(stderr, "brimvolt: --race %d: the content holds no races\n", opts_.race);
-      else std::fprintf(stderr, "brimvolt: --race %d: there is no such race; the races are 0 to %d\n", opts_.race, races - 1);
-      return 2;
-    }
     // Straight into a race, as the menu would start it.
     setInititialValue(e.prefs());
     UpgradeCareerKeys(e.prefs());

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/engine/Log.h"
@@ -9,6 +10,26 @@
 #include "profile/Profile.h"
 
 namespace brim {
+
+namespace {
+// The platforms the game has behaviour for; any other name would silently act as the desktop.
+const std::vector<std::string> kPlatforms = {"Android", "IPhonePlayer", "Linux"};
+
+// A range that also refuses NaN, which compares false with both ends and so passes a range
+// check: a NaN frame delta never ends a race.
+CLI::Validator FiniteRange(double low, double high) {
+  return CLI::Validator(
+      [low, high](std::string& v) -> std::string {
+        double d = 0.0;
+        if (!CLI::detail::lexical_cast(v, d)) return "'" + v + "' is not a number";
+        if (!std::isfinite(d)) return "'" + v + "' is not a finite number";
+        if (d < low || d > high) return "'" + v + "' is not in the range " + CLI::detail::to_string(low) + " to " +
+                                        CLI::detail::to_string(high);
+        return std::string();
+      },
+      "FINITE in [" + CLI::detail::to_string(low) + " - " + CLI::detail::to_string(high) + "]");
+}
+}  // namespace
 
 bool ParseRaceOption(const std::string& v, int& overall, std::string& why) {
   auto number = [](const std::string& s, int& out) {
@@ -45,12 +66,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--data-dir", o.dataDir, "Where the profile is kept");
   app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
   app.add_option("--dt", o.dt, "Fixed frame delta in seconds for headless runs")
-      ->check(CLI::Range(0.0001f, 0.1f));
+      ->check(FiniteRange(0.0001, 0.1));
   app.add_option("--scene", o.scene, "Start in this scene (name or build index)");
   app.add_option("--log-level", o.logLevel, "Console log level")
       ->check(CLI::IsMember({"info", "warning", "error", "off"}));
   app.add_option("--log-file", o.logFile, "Also append the log to this file");
-  app.add_option("--platform", o.platform, "Pretend to be this platform (Android, IPhonePlayer, Linux)");
+  app.add_option("--platform", o.platform, "Pretend to be this platform (Android, IPhonePlayer, Linux)")
+      ->check(CLI::IsMember(kPlatforms));
   app.add_option("--memory-mb", o.memoryMb, "Pretend the device has this much memory")
       ->check(CLI::Range(64, 1 << 20));
   app.add_option("--quality", o.quality, "Graphics quality (0 Low .. 3 Ultra), stored as if chosen in the settings")
@@ -102,6 +124,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     return 2;
   }
   if (app.count("--report") && o.report.empty()) o.report = "text";
+  if (app.count("--data-dir") && o.dataDir.empty()) {
+    // An empty folder would fall back to the player's real profile, which a test or a
+    // script asking for its own folder must never touch.
+    std::fputs("brimvolt: --data-dir: the folder must not be empty (use :memory: to keep nothing)\n", stderr);
+    return 2;
+  }
   return std::nullopt;
 }
 

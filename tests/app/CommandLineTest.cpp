@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/RunGame.h"
+
+namespace brim {
 namespace {
 
 int RunBinary(const std::string& args) {
@@ -42,4 +45,41 @@ TEST(CommandLine, ExitCodes) {
   }
 }
 
+// NaN compares false with both ends of a range, so a plain range check lets it through.
+TEST(CommandLine, NotANumberIsRefusedByEveryNumericOption) {
+  for (const char* option : {"--frames", "--dt", "--memory-mb", "--quality", "--race", "--career", "--width",
+                             "--height", "--fps-limit"}) {
+    for (const char* value : {"nan", "NaN", "-nan", "inf"}) {
+      // --frames bounds every other run, so it is left out where it is the option tried.
+      const std::string frames = std::string(option) == "--frames" ? "" : "--frames 2 ";
+      const std::string args = "--headless --data-dir :memory: " + frames + option + " " + value;
+      EXPECT_EQ(RunBinary(args), 2) << args;
+    }
+  }
+}
+
+TEST(CommandLine, RefusedValuesSayWhy) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (Case c : {Case{"--headless --frames 2 --data-dir ''", "--data-dir: the folder must not be empty"},
+                 Case{"--headless --frames 2 --data-dir :memory: --platform Bogus", "--platform"},
+                 Case{"--headless --frames 2 --data-dir :memory: --dt nan", "not a finite number"},
+                 // One rule for every race number past the career's last.
+                 Case{"--headless --frames 2 --data-dir :memory: --race 50", "there is no race 50; the career has 50 races"},
+                 Case{"--headless --frames 2 --data-dir :memory: --race 999", "there is no race 999; the career has 50 races"},
+                 Case{"--headless --frames 2 --data-dir :memory: --race 1000", "there is no race 1000; the career has 50 races"}}) {
+    const test::GameRun run = test::RunGame(c.args, test::Stderr::Separate);
+    EXPECT_EQ(run.code, 2) << c.args << "\n" << test::Tail(run.err);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << "\n" << test::Tail(run.err);
+  }
+  for (const char* ok : {"--headless --frames 2 --data-dir :memory: --platform Android",
+                         "--headless --frames 2 --data-dir :memory: --race 9"}) {
+    const test::GameRun run = test::RunGame(ok, test::Stderr::Separate);
+    EXPECT_EQ(run.code, 0) << ok << "\n" << test::Tail(run.err);
+  }
+}
+
 }  // namespace
+}  // namespace brim

@@ -567,7 +567,9 @@ TEST_F(DataDirTest, ResolvesInOrderOfPrecedence) {
     std::string cli;
     Opt brimvolt, xdg, home;
     std::string expected;
+    const char* warning = nullptr;  // a warning the choice must give
   };
+  const std::string cwdFallback = (std::filesystem::current_path() / "brimvolt-data").string();
   const std::vector<Case> cases = {
       {"command line wins", "/cli", "/env", "/xdg", "/home/p", "/cli"},
       {"env variable next", "", "/env", "/xdg", "/home/p", "/env"},
@@ -575,7 +577,12 @@ TEST_F(DataDirTest, ResolvesInOrderOfPrecedence) {
       {"xdg data home", "", std::nullopt, "/xdg", "/home/p", "/xdg/brimvolt"},
       {"empty xdg skipped", "", std::nullopt, "", "/home/p", "/home/p/.local/share/brimvolt"},
       {"home fallback", "", std::nullopt, std::nullopt, "/home/p", "/home/p/.local/share/brimvolt"},
-      {"nothing set", "", std::nullopt, std::nullopt, std::nullopt, "./brimvolt-data"},
+      {"relative xdg ignored", "", std::nullopt, "rel/xdg", "/home/p", "/home/p/.local/share/brimvolt",
+       "XDG_DATA_HOME is not an absolute path ('rel/xdg'); it is ignored"},
+      {"nothing set", "", std::nullopt, std::nullopt, std::nullopt, cwdFallback,
+       "HOME is not set; the profile is kept in "},
+      {"relative xdg and no home", "", std::nullopt, "data", std::nullopt, cwdFallback,
+       "HOME is not set; the profile is kept in "},
       {"command line with nothing set", "rel/dir", std::nullopt, std::nullopt, std::nullopt, "rel/dir"},
   };
   for (const Case& c : cases) {
@@ -583,7 +590,16 @@ TEST_F(DataDirTest, ResolvesInOrderOfPrecedence) {
     Put("BRIMVOLT_DATA_DIR", c.brimvolt);
     Put("XDG_DATA_HOME", c.xdg);
     Put("HOME", c.home);
+    LogCapture log;
     EXPECT_EQ(ResolveDataDir(c.cli), c.expected);
+    if (c.warning) {
+      EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)) << log.Dump();
+      if (std::string(c.warning).find("kept in") != std::string::npos) {
+        EXPECT_TRUE(log.Contains(c.expected)) << "the warning names where the profile went\n" << log.Dump();
+      }
+    } else {
+      EXPECT_FALSE(log.Contains(LogLevel::Warning, "")) << log.Dump();
+    }
   }
 }
 
