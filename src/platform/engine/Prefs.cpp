@@ -455,6 +455,8 @@ void Prefs::Queue(const std::string& key, const Value* v) {
 }
 
 bool Prefs::Save() {
+  // Inside a group the group's Commit() saves: a save on the way must not write half of it.
+  if (open_) return true;
   if (pending_.empty()) return true;
   if (memoryOnly_) {
     pending_.clear();
@@ -475,6 +477,48 @@ bool Prefs::Save() {
   pending_.clear();
   pendingIndex_.clear();
   return true;
+}
+
+Prefs::Transaction::Transaction(Prefs& prefs) : prefs_(prefs) {
+  if (prefs_.open_) {
+    joined_ = true;
+    return;
+  }
+  // The profile is a few hundred small values: a copy is the simplest exact undo.
+  values_ = prefs_.values_;
+  pending_ = prefs_.pending_;
+  pendingIndex_ = prefs_.pendingIndex_;
+  prefs_.open_ = this;
+}
+
+Prefs::Transaction::~Transaction() {
+  if (!done_) {
+    if (!joined_) Log::Warning("A group of profile changes ended without being saved; it is undone");
+    Undo();
+  }
+}
+
+void Prefs::Transaction::Undo() {
+  if (joined_) return;
+  prefs_.values_ = std::move(values_);
+  prefs_.pending_ = std::move(pending_);
+  prefs_.pendingIndex_ = std::move(pendingIndex_);
+  prefs_.open_ = nullptr;
+}
+
+bool Prefs::Transaction::Commit() {
+  if (done_) return ok_;
+  done_ = true;
+  if (joined_) return ok_ = true;
+  prefs_.open_ = nullptr;
+  ok_ = prefs_.Save();
+  if (!ok_) {
+    // Save() keeps failed writes queued for a later try; these must not reach the file on
+    // their own later, so they go with the rest of the group.
+    prefs_.open_ = this;
+    Undo();
+  }
+  return ok_;
 }
 
 bool Prefs::Commit(std::string& why) {

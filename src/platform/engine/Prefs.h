@@ -17,6 +17,15 @@ class Prefs {
  public:
   using Value = std::variant<int, float, std::string>;
 
+ private:
+  struct Pending {
+    std::string key;
+    std::optional<Value> value;  // empty = delete; with `all` set = delete everything
+    bool all = false;
+  };
+
+ public:
+
   // In-memory store with no file behind it (tests, --data-dir ":memory:").
   Prefs();
   // Opens (or creates) the database at `path` (":memory:" gives a memory-only store). On a damaged or unreadable file the file is
@@ -36,8 +45,38 @@ class Prefs {
   void DeleteKey(const std::string& key);
   void DeleteAll();
   // Commits queued writes in one transaction. Returns false (and logs) on failure; the
-  // writes stay queued for the next try.
+  // writes stay queued for the next try. While a Transaction is open it waits for it (the
+  // group's Commit() saves everything) and returns true.
   bool Save();
+
+  // Changes that are saved together or not at all (a payout with the progress it goes with,
+  // tokens with the purchase they pay for). Changes made while it is open apply in memory as
+  // usual; Commit() saves them, with any writes queued before, in one SQLite transaction.
+  // When that save fails, or the scope ends without a Commit(), every change made inside it
+  // is undone in memory and dropped from the queue, so nothing half done is read or saved
+  // later; writes queued before it stay queued. A scope opened while another is open joins
+  // it: its Commit() returns true and the outer scope saves or undoes the whole.
+  class Transaction {
+   public:
+    explicit Transaction(Prefs& prefs);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // True when the changes are saved (or held by an outer scope). At most once.
+    bool Commit();
+    bool committed() const { return done_ && ok_; }
+
+   private:
+    void Undo();
+    Prefs& prefs_;
+    bool joined_ = false;
+    bool done_ = false;
+    bool ok_ = false;
+    std::map<std::string, Value, std::less<>> values_;
+    std::vector<Pending> pending_;
+    std::map<std::string, size_t, std::less<>> pendingIndex_;
+  };
+  bool inTransaction() const { return open_ != nullptr; }
 
   const std::string& path() const { return path_; }
   // The file a damaged database was moved to at open, if that happened.
@@ -49,11 +88,6 @@ class Prefs {
   bool hasDatabase() const { return db_ != nullptr; }
 
  private:
-  struct Pending {
-    std::string key;
-    std::optional<Value> value;  // empty = delete; with `all` set = delete everything
-    bool all = false;
-  };
   enum class OpenOutcome { Ok, Failed, InUse };
   void Open();
   OpenOutcome TryOpen(std::string& why);
@@ -73,6 +107,7 @@ class Prefs {
   // does not grow the queue; a delete-all, if queued, is always the first entry.
   std::vector<Pending> pending_;
   std::map<std::string, size_t, std::less<>> pendingIndex_;
+  Transaction* open_ = nullptr;
 };
 
 }  // namespace brim

@@ -510,6 +510,75 @@ TEST_F(PrefsFileTest, SaveFailingMidwayWritesNothing) {
   EXPECT_EQ(again->GetInt("boom"), 2);
 }
 
+// A group of changes is saved whole or not at all, and a group that could not be saved leaves
+// nothing behind in memory or in the queue.
+TEST_F(PrefsFileTest, TransactionSavesWholeOrUndoesItself) {
+  enum class End { Commit, CommitWhileLocked, NoCommit };
+  struct Case {
+    const char* name;
+    End end;
+    bool saved;
+  };
+  for (const Case& c : {Case{"committed", End::Commit, true}, Case{"save fails", End::CommitWhileLocked, false},
+                        Case{"scope left without commit", End::NoCommit, false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fs::path(path_).parent_path());
+    auto p = Open();
+    p->SetInt("token", 100);
+    p->SetInt("storyProgress", 3);
+    ASSERT_TRUE(p->Save());
+    p->SetString("name", "Ace");  // queued before the group: not part of it
+    {
+      LogCapture cap;
+      Prefs::Transaction t(*p);
+      EXPECT_TRUE(p->inTransaction());
+      p->SetInt("token", 150);
+      p->SetInt("storyProgress", 4);
+      p->DeleteKey("name");
+      EXPECT_TRUE(p->Save()) << "a save inside the group waits for the group";
+      EXPECT_FALSE(Prefs(path_).HasKey("name")) << "nothing reaches the file before the group commits";
+      EXPECT_EQ(Prefs(path_).GetInt("token"), 100);
+      if (c.end == End::Commit) EXPECT_TRUE(t.Commit());
+      if (c.end == End::CommitWhileLocked) {
+        ExclusiveLock lock(path_);
+        EXPECT_FALSE(t.Commit());
+      }
+    }
+    EXPECT_FALSE(p->inTransaction());
+    const int token = c.saved ? 150 : 100, progress = c.saved ? 4 : 3;
+    EXPECT_EQ(p->GetInt("token"), token);
+    EXPECT_EQ(p->GetInt("storyProgress"), progress);
+    EXPECT_EQ(p->HasKey("name"), !c.saved);
+    // What is left queued (only the write from before the group when it failed) saves alone.
+    ASSERT_TRUE(p->Save());
+    auto again = Open();
+    EXPECT_EQ(again->GetInt("token"), token);
+    EXPECT_EQ(again->GetInt("storyProgress"), progress);
+    EXPECT_EQ(again->GetString("name", "-"), c.saved ? "-" : "Ace");
+  }
+}
+
+TEST_F(PrefsFileTest, TransactionOpenedInsideAnotherJoinsIt) {
+  auto p = Open();
+  p->SetInt("credits", 1);
+  ASSERT_TRUE(p->Save());
+  {
+    Prefs::Transaction outer(*p);
+    p->SetInt("credits", 2);
+    {
+      Prefs::Transaction inner(*p);
+      p->SetInt("Xp", 50);
+      EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(p->GetInt("Xp"), 50) << "the inner scope's end does not undo what the outer may still save";
+    EXPECT_FALSE(Prefs(path_).HasKey("Xp"));
+    ExclusiveLock lock(path_);
+    EXPECT_FALSE(outer.Commit());
+  }
+  EXPECT_EQ(p->GetInt("credits"), 1);
+  EXPECT_FALSE(p->HasKey("Xp")) << "the outer scope undoes the joined changes too";
+}
+
 TEST_F(PrefsFileTest, UncreatableFileFallsBackToMemory) {
   WriteBytes((fs::path(dir_) / "blocker").string(), "a file where a folder should be");
   const std::string path = (fs::path(dir_) / "blocker" / "profile.sqlite3").string();
