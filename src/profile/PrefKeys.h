@@ -51,6 +51,10 @@ struct PrefKeys {
   // Written by the daily rewards; no constant of their own elsewhere.
   static constexpr const char* PrefLastClaimDate = "LastClaimDate";
   static constexpr const char* PrefCurrentDay = "CurrentDay";
+  // The store transactions whose tokens are in the profile, newest last, one per line: saved
+  // in the same commit as the tokens, so a purchase the store hands over again after a crash
+  // is recognised and not paid twice.
+  static constexpr const char* PrefGrantedPurchases = "GrantedPurchases";
 };
 
 }  // namespace brim

@@ -1,8 +1,12 @@
 #include "services/IAPManager.h"
 
+#include <vector>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/services/Services.h"
+#include "profile/PrefKeys.h"
 #include "profile/Wallet.h"
 #include "services/PopUpController.h"
 
@@ -112,14 +116,70 @@ void IAPManager::OnInitializeFailed(InitializationFailureReason reason, const st
   Show(kStoreErrorText, kStoreErrorTitle);
 }
 
+bool IAPManager::AlreadyGranted(const Prefs& prefs, const std::string& transactionId) {
+  if (transactionId.empty()) return false;
+  const std::string granted = prefs.GetString(PrefKeys::PrefGrantedPurchases, "");
+  size_t start = 0;
+  while (start <= granted.size()) {
+    size_t end = granted.find('\n', start);
+    if (end == std::string::npos) end = granted.size();
+    if (granted.compare(start, end - start, transactionId) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void IAPManager::RecordGranted(Prefs& prefs, const std::string& transactionId) {
+  if (transactionId.empty()) return;
+  std::vector<std::string> ids;
+  const std::string granted = prefs.GetString(PrefKeys::PrefGrantedPurchases, "");
+  size_t start = 0;
+  while (start < granted.size()) {
+    size_t end = granted.find('\n', start);
+    if (end == std::string::npos) end = granted.size();
+    if (end > start) ids.push_back(granted.substr(start, end - start));
+    start = end + 1;
+  }
+  ids.push_back(transactionId);
+  // A store hands a purchase over again only until it is told it is complete, which is the
+  // next thing after this save; the newest few are all it can still send.
+  if (ids.size() > kGrantedKept) ids.erase(ids.begin(), ids.end() - static_cast<long>(kGrantedKept));
+  std::string out;
+  for (const std::string& id : ids) out += (out.empty() ? "" : "\n") + id;
+  prefs.SetString(PrefKeys::PrefGrantedPurchases, out);
+}
+
 PurchaseProcessingResult IAPManager::ProcessPurchase(const PurchaseEvent& e) {
   const std::string& productId = e.purchasedProduct.id;
+  const std::string& transactionId = e.purchasedProduct.transactionID;
   const int packId = GetPackIdFromProductId(productId);
   if (packId >= 0) {
     const int tokens = GetTokensForPack(packId);
-    // Written through before the store is told the purchase is done, so a paid pack
-    // survives the game closing right after.
-    Wallet::Of(engine()).AddAndSave(0, tokens);
+    Prefs& prefs = engine().prefs();
+    if (AlreadyGranted(prefs, transactionId)) {
+      // The tokens were saved but the game stopped before the store heard back: the store
+      // is only told now, and the player is not paid twice.
+      Log::Info("Purchase {} of {} is already in the profile; completing it without granting again", transactionId,
+                productId);
+      return PurchaseProcessingResult::Complete;
+    }
+    // The tokens and the mark that they were granted are saved in one commit: a crash either
+    // keeps both or neither, so the store's next hand-over grants them exactly once.
+    Wallet& wallet = Wallet::Of(engine());
+    Prefs::Transaction grant(prefs);
+    wallet.Add(0, tokens);
+    RecordGranted(prefs, transactionId);
+    if (!grant.Commit()) {
+      // Undone in the profile; whoever shows the amounts hears them as stored again.
+      wallet.changed.Invoke();
+      Log::Error("The tokens of purchase {} ({}) could not be saved; it stays pending for the next start", transactionId,
+                 productId);
+      Show("Your " + FormatGrouped(tokens) +
+               " tokens are paid for, but your profile could not be saved. They will be added the next time the "
+               "game starts and can save.",
+           "Purchase Pending");
+      return PurchaseProcessingResult::Pending;
+    }
     Show("Successfully purchased " + FormatGrouped(tokens) + " tokens!", "Purchase Successful");
   }
   Log::Info("Purchase Complete - Product: {}", productId);

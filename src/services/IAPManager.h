@@ -10,6 +10,7 @@
 
 namespace brim {
 
+class Prefs;
 class PopUpController;
 
 class IAPManager : public Component, public StoreListener {
@@ -40,6 +41,12 @@ class IAPManager : public Component, public StoreListener {
   static std::string FormatGrouped(long long value);
   // The text the player reads for a purchase failure's reason code.
   static const char* ReasonText(int reasonCode);
+
+  // Whether the profile already holds the tokens of this store transaction; recording one
+  // keeps the newest kGrantedKept.
+  static bool AlreadyGranted(const Prefs& prefs, const std::string& transactionId);
+  static void RecordGranted(Prefs& prefs, const std::string& transactionId);
+  static constexpr size_t kGrantedKept = 64;
 
   // The purchase service's listener.
   void OnInitialized(StoreController* controller) override;
