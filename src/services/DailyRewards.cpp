@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "profile/Wallet.h"
@@ -114,7 +116,18 @@ void DailyRewards::OnLoaded(WebTime t) {
   Remember(t);
   Prefs& p = engine().prefs();
   const std::string stored = p.GetString(LAST_CLAIM_DATE_KEY, "");
-  if (auto last = webtime::Parse(stored)) {
+  auto last = webtime::Parse(stored);
+  if (last && *last > t + std::chrono::hours(24)) {
+    // A claim stored more than a day ahead of the web time came from one wrong reply of the
+    // time service (a 2099 date); real time would never reach it. The reward is due now,
+    // and the stored date is moved to a day before now so every reader agrees.
+    Log::Warning("DailyRewards: the stored claim date {} is more than a day ahead of the web time {}; the reward is due",
+                 stored, webtime::Format(t));
+    last = t - std::chrono::hours(24);
+    p.SetString(LAST_CLAIM_DATE_KEY, webtime::Format(*last));
+    p.Save();
+  }
+  if (last) {
     nextClaimTime = *last + std::chrono::hours(24);
     currentDay = p.GetInt(CURRENT_DAY_KEY, 0);
     if (currentDay < 0 || currentDay >= static_cast<int>(rewardsCredit.size())) {
@@ -159,10 +172,7 @@ void DailyRewards::ShowTime(WebTime t) {
   auto remaining = nextClaimTime - t;
   if (remaining > std::chrono::seconds(0)) {
     using namespace std::chrono;
-    // Hours, minutes and seconds components of the time left.
-    const long long total = duration_cast<seconds>(remaining).count();
-    const long long h = (total / 3600) % 24, m = (total / 60) % 60, s = total % 60;
-    if (timerText) timerText->SetText(fmt::format("{:02}:{:02}:{:02}", h, m, s));
+    if (timerText) timerText->SetText(CountdownText(duration_cast<seconds>(remaining)));
   } else {
     if (timerText) timerText->SetText("Claim");
     if (claimButton) claimButton->SetInteractable(true);
@@ -172,6 +182,14 @@ void DailyRewards::ShowTime(WebTime t) {
       RefreshPanels();
     }
   }
+}
+
+std::string DailyRewards::CountdownText(std::chrono::seconds remaining) {
+  // The whole wait: whole days in front once there is one, never hours modulo 24.
+  const long long total = std::max<long long>(0, remaining.count());
+  const long long d = total / 86400, h = (total / 3600) % 24, m = (total / 60) % 60, s = total % 60;
+  if (d > 0) return fmt::format("{}d {:02}:{:02}:{:02}", d, h, m, s);
+  return fmt::format("{:02}:{:02}:{:02}", h, m, s);
 }
 
 void DailyRewards::SetDue(bool due) {

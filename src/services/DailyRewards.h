@@ -83,6 +83,8 @@ class DailyRewards : public Component {
   // "dateTime" of a reply, or nothing when the reply is not such an object.
   static std::optional<WebTime> ReadTimeData(const std::string& replyText);
   static std::vector<int> DefaultRewards();
+  // "hh:mm:ss" of the time left, with the whole days in front ("2d 03:04:05") once there is one.
+  static std::string CountdownText(std::chrono::seconds remaining);
 
  private:
   void FetchTime(std::function<void(WebTime)> done);

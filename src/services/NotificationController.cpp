@@ -51,8 +51,9 @@ void NotificationController::ScheduleDailyRewardReminder(bool android, bool ios)
   const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   const auto remaining = (*last + std::chrono::hours(24)) - now;
   if (remaining <= std::chrono::milliseconds(0) || remaining > std::chrono::hours(24)) return;
-  // Whole hours: less than an hour left is a delay of 0.
-  const auto delay = std::chrono::duration_cast<std::chrono::hours>(remaining);
+  // Whole hours, rounded up: a reminder that says the reward is ready must not come before
+  // it is (13 h 20 min left gives 14 h, not 13).
+  const auto delay = std::chrono::ceil<std::chrono::hours>(remaining);
   if (!android && !ios) return;
   LocalNotification n{kRewardTitle, kRewardText, static_cast<double>(std::chrono::seconds(delay).count()),
                       android ? kSmallIcon : "", android ? kLargeIcon : "", ""};

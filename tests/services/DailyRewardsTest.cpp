@@ -129,6 +129,56 @@ TEST(DailyRewardsTest, DueExactlyOneDayAfterTheLastClaim) {
   EXPECT_EQ(w.prefs().GetInt("CurrentDay", -1), 4);
 }
 
+// One wrong reply of the time service (a year far ahead) stored as the last claim must not
+// lock the calendar for good: more than a day ahead of the web time, it counts as due and is
+// stored again at a day before now, so the reminder agrees. Less than a day ahead it is kept.
+TEST(DailyRewardsTest, ClaimStoredFarAheadOfTheWebTimeIsDueAndRewritten) {
+  struct Case {
+    const char* stored;
+    bool due;
+  };
+  for (Case c : {Case{"2099-01-01T00:00:00Z", true}, Case{"9999-12-31T23:59:59Z", true},
+                 Case{"2026-12-21T10:00:01Z", true},    // a day and a second ahead
+                 Case{"2026-12-21T09:00:00Z", false}}) {  // 23 h ahead: waits
+    SCOPED_TRACE(c.stored);
+    RewardsWorld w;
+    w.prefs().SetString("LastClaimDate", c.stored);
+    w.prefs().SetInt("CurrentDay", 5);
+    w.Build();
+    w.Frames(2);
+    EXPECT_EQ(w.claimable(), c.due);
+    if (!c.due) {
+      EXPECT_EQ(w.prefs().GetString("LastClaimDate", ""), c.stored);
+      continue;
+    }
+    EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "more than a day ahead of the web time")) << w.log().Dump();
+    EXPECT_EQ(w.prefs().GetString("LastClaimDate", "").substr(0, 19), webtime::Format(kT0 - 24h).substr(0, 19));
+    EXPECT_EQ(w.prefs().pendingWrites(), 0u) << "the mended date is saved at once";
+    const int credits = w.credits();
+    w.Claim();
+    EXPECT_EQ(w.credits() - credits, 15000) << "day 6 is paid: the streak is kept";
+    EXPECT_EQ(w.prefs().GetInt("CurrentDay", -1), 6);
+  }
+}
+
+TEST(DailyRewardsTest, CountdownShowsTheWholeWait) {
+  struct Case {
+    seconds left;
+    const char* shown;
+  };
+  for (Case c : {Case{23h + 59min + 59s, "23:59:59"}, Case{1s, "00:00:01"}, Case{24h, "1d 00:00:00"},
+                 Case{47h + 5min + 3s, "1d 23:05:03"}, Case{hours(24 * 30) + 2h, "30d 02:00:00"}}) {
+    EXPECT_EQ(DailyRewards::CountdownText(c.left), c.shown) << c.left.count() << " s";
+  }
+  // On the screen: a claim 23 h ahead of the web time waits a day and 23 hours.
+  RewardsWorld w;
+  w.prefs().SetString("LastClaimDate", webtime::Format(kT0 + 23h));
+  w.Build();
+  w.Frames(2);
+  w.Run(1.1f);
+  EXPECT_EQ(w.timer().substr(0, 6), "1d 22:") << w.timer();
+}
+
 TEST(DailyRewardsTest, DueRewardShowsClaimAndWigglesTheGiftBox) {
   RewardsWorld w;
   w.prefs().SetString("LastClaimDate", webtime::Format(kT0));

@@ -60,7 +60,17 @@ TEST_F(RemindersTest, DailyRewardReminderForTheNextDueReward) {
   ASSERT_EQ(sent().pending.size(), 1u);
   EXPECT_EQ(sent().pending[0].title, "Daily Reward");
   EXPECT_EQ(sent().pending[0].text, "\U0001F381 Your daily reward is ready! Don't forget to claim it!");
-  EXPECT_EQ(sent().pending[0].delaySeconds, 13 * 3600.0);
+  // Due in 13 h 20 min: the reminder comes at the first whole hour after that, never before.
+  EXPECT_EQ(sent().pending[0].delaySeconds, 14 * 3600.0);
+  for (auto [ago, hours] : {std::pair{23h + 30min, 1}, std::pair{1min, 24}, std::pair{20h, 4}}) {
+    ClaimedAgo(ago);
+    sent().pending.clear();
+    Leave();
+    ASSERT_EQ(sent().pending.size(), 1u) << duration_cast<minutes>(ago).count() << " min ago";
+    EXPECT_EQ(sent().pending[0].delaySeconds, hours * 3600.0) << duration_cast<minutes>(ago).count() << " min ago";
+    EXPECT_GE(sent().pending[0].delaySeconds, duration_cast<seconds>(24h - ago).count() - 1.0)
+        << "the reminder must not come before the reward is due";
+  }
 
   for (const char* stored : {"", "not a date"}) {
     prefs().SetString("LastClaimDate", stored);
