@@ -1,6 +1,7 @@
-// The results screen: the result list and what the race paid: for races against opponents
-// of every kind the purse divided by the place and experience by the place; for a won time
-// trial its purse. The difficulty scales both (RacePayout).
+// The results screen: the result list and what the race paid, as saved at its end
+// (LevelController::SettleRace): for races against opponents of every kind the purse divided
+// by the place and experience by the place; for a won time trial its purse. The difficulty
+// scales both (RacePayout).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "platform/ui/Text.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
-#include "profile/Wallet.h"
 #include "race/GamePlayController.h"
 #include "race/LevelController.h"
 #include "race/LevelModel.h"
@@ -83,14 +83,12 @@ void GamePlayController::ShowRaceFinishedUI() {
   if (!level) return;
   Prefs& prefs = engine().prefs();
 
-  const std::string difficulty = prefs.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+  // The payout was saved at the race's end; a results screen opened without one (a direct
+  // call) settles the race now. Either way it shows what was paid, and pays only once.
+  if (!lc->settlement().settled) lc->SettleRace(lc->raceWon());
+  const RacePay pay = lc->settlement().pay;
   switch (level->leveltype) {
     case LevelModel::LevelType::Timetrial: {
-      // The experience of a won trial was granted at the finish; the purse is paid here.
-      const RacePay pay = RacePayout::ForTimeTrial(level->cash, level->tokens, lc->raceWon(), difficulty);
-      if (pay.credits != 0 || pay.tokens != 0) {
-        Wallet::Of(engine()).AddAndSave(pay.credits, pay.tokens);
-      }
       Show(model->racefinishedUiTT, true);
       Show(model->timeTrailTimerText, false);
       SetText(model->finishedcashTextTT, std::to_string(pay.credits));
@@ -104,14 +102,12 @@ void GamePlayController::ShowRaceFinishedUI() {
       Show(model->racefinishedUiAi, true);
       Show(model->raceCamera, false);
 
-      int carCount = 0;
       if (PositionManager* pm = PositionManager::instance) {
         const bool elimination = level->leveltype == LevelModel::LevelType::Elimination;
         const std::vector<Ref<GameObject>>& source = elimination ? pm->allCars : pm->cars;
         std::vector<Row> rows;
         for (const Ref<GameObject>& c : source)
           if (VehiclePosition* vp = PositionOf(c.get())) rows.push_back({c.get(), vp});
-        carCount = static_cast<int>(std::max(pm->allCars.size(), pm->cars.size()));
         if (elimination) {
           std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             const bool ac = a.vp->status == VehiclePosition::kCompleted;
@@ -135,25 +131,8 @@ void GamePlayController::ShowRaceFinishedUI() {
         }
       }
 
-      int p = lc->PlayerPosition();
-      if (p <= 0) {
-        // No standings ever ran: pay as for last place rather than divide by zero.
-        const int last = std::max({carCount, static_cast<int>(level->aiCars.size()) + 1, 1});
-        Log::Warning("[GamePlayController] The player has no race position; paying the rewards of last place ({})",
-                     last);
-        p = last;
-      }
-      const RacePay pay = RacePayout::ForPlace(level->cash, level->tokens, p, difficulty);
-      const int points = pay.xp;
-      const int credits = pay.credits;
-      const int tokens = pay.tokens;
-      Log::Info("playerPoints: {}", points);
-      Wallet::Of(engine()).Add(credits, tokens, points);
-      // Saved at once: a close at the results screen must not lose the race.
-      prefs.Save();
-
-      SetText(model->finishedcashText, std::to_string(credits));
-      SetText(model->finishedtokenText, std::to_string(tokens));
+      SetText(model->finishedcashText, std::to_string(pay.credits));
+      SetText(model->finishedtokenText, std::to_string(pay.tokens));
       SetText(model->finishedlapText, std::to_string(level->totalLaps));
       SetText(model->finishedweatherText, level->weather);
       break;

@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "race/LevelModel.h"
+#include "race/RacePayout.h"
 
 namespace brim {
 
@@ -79,6 +80,22 @@ class LevelController : public Component {
   // race can be paused.
   bool isRacing() const { return goShown_ && !raceEnded_; }
 
+  // What the race paid, worked out and saved at its end (the finish, the player's
+  // elimination or time over) together with the career advance of a win, so a game closed
+  // during the finish camera keeps both. The results screen shows it.
+  struct Settlement {
+    RacePay pay;
+    int place = 0;         // the place paid for (0 for a time trial)
+    bool settled = false;  // worked out and applied to the profile
+    bool saved = false;    // and written to the profile's file in one commit
+  };
+  const Settlement& settlement() const { return settlement_; }
+  // Works out and applies this race's payout and, when `won`, the career advance, and saves
+  // them in one commit. Once per race; later calls change nothing.
+  void SettleRace(bool won);
+  // The place an opponent race pays for: the player's, else (no standings ever ran) last.
+  int PayingPlace() const;
+
  private:
   int RaceIndex() const;
   Routine RaceCounter();
@@ -91,6 +108,7 @@ class LevelController : public Component {
   bool ClaimRaceEnd(const char* what);
   bool raceEnded_ = false;
   bool raceWon_ = false;
+  Settlement settlement_;
   RoutineHandle countdown_;
   RoutineHandle clock_;
   bool goShown_ = false;

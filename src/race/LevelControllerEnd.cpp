@@ -1,5 +1,6 @@
 // Race end: the heading, the end rewards (time-trial experience, career progress), the slow
 // motion or freeze, the controls' fade and the way to the results screen.
+#include <algorithm>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -89,6 +90,51 @@ void LevelController::AdvanceCareerLogged() {
   prefs.Save();
 }
 
+int LevelController::PayingPlace() const {
+  const int p = PlayerPosition();
+  if (p > 0) return p;
+  // No standings ever ran: pay as for last place rather than divide by zero.
+  size_t cars = 0;
+  if (PositionManager* pm = PositionManager::instance) cars = std::max(pm->allCars.size(), pm->cars.size());
+  const size_t opponents = levelModel ? levelModel->aiCars.size() : 0;
+  const int last = static_cast<int>(std::max({cars, opponents + 1, size_t{1}}));
+  Log::Warning("[GamePlayController] The player has no race position; paying the rewards of last place ({})", last);
+  return last;
+}
+
+void LevelController::SettleRace(bool won) {
+  if (settlement_.settled) return;
+  LevelModel* level = levelModel.get();
+  if (!level) return;
+  Prefs& prefs = engine().prefs();
+  const std::string difficulty = prefs.GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+  Settlement s;
+  if (level->leveltype == LevelModel::LevelType::Timetrial) {
+    s.pay = RacePayout::ForTimeTrial(level->cash, level->tokens, won, difficulty);
+  } else {
+    s.place = PayingPlace();
+    s.pay = RacePayout::ForPlace(level->cash, level->tokens, s.place, difficulty);
+    Log::Info("playerPoints: {}", s.pay.xp);
+  }
+  auto apply = [&] {
+    Wallet::Of(engine()).Add(s.pay.credits, s.pay.tokens, s.pay.xp);
+    if (won) AdvanceCareerLogged();
+  };
+  {
+    // The payout and the unlock it goes with reach the file together or not at all.
+    Prefs::Transaction commit(prefs);
+    apply();
+    s.saved = commit.Commit();
+  }
+  if (!s.saved) {
+    // The group was undone; the race still counts in this session, queued for the next save.
+    Log::Error("[LevelController] The race's payout could not be saved; it is kept for the next save");
+    apply();
+  }
+  s.settled = true;
+  settlement_ = s;
+}
+
 void LevelController::LevelComplete() {
   LevelModel* level = levelModel.get();
   if (!level) return;
@@ -98,9 +144,9 @@ void LevelController::LevelComplete() {
     if (level->isTimeRunning) {
       if (model) Heading(model->successHeadingTT, model->loseHeadingTT);
       raceWon_ = true;
-      Wallet::Of(engine()).Add(0, 0, 100);
-      AdvanceCareerLogged();
     }
+    // The experience, the purse and the unlock of a won trial; a trial that ran out pays nothing.
+    SettleRace(raceWon_);
     level->isTimeRunning = false;
   } else {
     // A car that completed its last lap in this very step has no finishing place yet: rank
@@ -116,8 +162,8 @@ void LevelController::LevelComplete() {
     } else {
       if (model) Heading(model->successHeadingAi, model->loseHeadingAi);
       raceWon_ = true;
-      AdvanceCareerLogged();
     }
+    SettleRace(raceWon_);
   }
   FinishLine();
 }
@@ -167,6 +213,7 @@ void LevelController::GameOver() {
   if (!ClaimRaceEnd("A game over")) return;
   Log::Info("Player Eliminated! Game Over.");
   Freeze(true, true);
+  SettleRace(false);
   GamePlayModel* model = Model();
   if (model) Heading(model->loseHeadingAi, model->successHeadingAi);
   TweenManager& tweens = engine().System<TweenManager>();
@@ -184,6 +231,7 @@ void LevelController::OnTimeOver() {
   if (!ClaimRaceEnd("Time over")) return;
   Log::Info("Time's Up!!!");
   Freeze(true, false);
+  SettleRace(false);
   if (GamePlayModel* model = Model()) Heading(model->loseHeadingTT, model->successHeadingTT);
   ApplyBlackAndWhiteEffect();
 }

@@ -3,6 +3,7 @@
 // results screen when a piece of the scene is missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -76,6 +77,65 @@ INSTANTIATE_TEST_SUITE_P(LevelController, Placing,
                                            PlaceCase{6, false, -1, -1, ""},
                                            PlaceCase{2, true, 5, 5, "next race already unlocked"},
                                            PlaceCase{0, true, 1, 3, "trying to add prefs"}));
+
+// A game closed (or killed) during the finish camera must keep what the race paid as well as
+// the race it unlocked: both are in the profile's file the moment the race ends, written in
+// one commit, and the results screen 7 s later shows exactly what was saved.
+struct SavedAtTheEndCase {
+  const char* name;
+  T type;
+  int place;  // the player's place; for a time trial 1 = finished in time, 0 = time over
+  bool eliminated;
+  int credits, tokens, xp, storyAfter;
+};
+
+class SavedAtTheEnd : public RaceEnd, public ::testing::WithParamInterface<SavedAtTheEndCase> {};
+
+TEST_P(SavedAtTheEnd, PayoutAndUnlockAreInTheFileBeforeTheResults) {
+  const SavedAtTheEndCase& c = GetParam();
+  char tmpl[] = "/tmp/brim-raceend-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string path = dir + "/profile.sqlite3";
+  f.w.engine().SetPrefs(std::make_unique<Prefs>(path));
+  f.w.prefs().SetInt("storyProgress", 2);
+  Make(c.type, 1, {{"cash", 1000}, {"tokens", 10}});
+  f.StartAndRelease();
+  if (c.type == T::Timetrial) {
+    if (c.place == 1) f.level()->LevelComplete();
+    else f.level()->OnTimeOver();
+  } else {
+    player()->currentPosition = c.place;
+    if (c.eliminated) f.level()->GameOver();
+    else f.level()->LevelComplete();
+  }
+  {
+    // What a restart after a kill right now would read.
+    Prefs onDisk(path);
+    EXPECT_EQ(onDisk.GetInt("credits", 0), c.credits);
+    EXPECT_EQ(onDisk.GetInt("token", 0), c.tokens);
+    EXPECT_EQ(onDisk.GetInt("Xp", 0), c.xp);
+    EXPECT_EQ(onDisk.GetInt("storyProgress", 0), c.storyAfter);
+  }
+  EXPECT_TRUE(f.level()->settlement().saved);
+  f.w.Run(7.5f);
+  ASSERT_TRUE(ResultsShown());
+  EXPECT_EQ(f.w.prefs().GetInt("credits", 0), c.credits) << "the results screen pays nothing more";
+  const GamePlayModel& m = *f.model;
+  const bool trial = c.type == T::Timetrial;
+  EXPECT_EQ(f.Txt(trial ? m.finishedcashTextTT : m.finishedcashText), std::to_string(c.credits));
+  EXPECT_EQ(f.Txt(trial ? m.finishedtokenTextTT : m.finishedtokenText), std::to_string(c.tokens));
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelController, SavedAtTheEnd,
+    ::testing::Values(SavedAtTheEndCase{"SprintWon", T::Sprint, 1, false, 1000, 10, 100, 3},
+                      SavedAtTheEndCase{"SprintFifth", T::Sprint, 5, false, 200, 2, 0, 2},
+                      SavedAtTheEndCase{"CircuitThird", T::Circuit, 3, false, 333, 3, 50, 3},
+                      SavedAtTheEndCase{"PlayerEliminated", T::Elimination, 4, true, 250, 2, 25, 2},
+                      SavedAtTheEndCase{"TrialInTime", T::Timetrial, 1, false, 1000, 10, 100, 3},
+                      SavedAtTheEndCase{"TrialTimedOut", T::Timetrial, 0, false, 0, 0, 0, 2}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(RaceEnd, FinishSlowsTheWorldForSevenRealSecondsThenShowsTheResults) {
   Make(T::Sprint);

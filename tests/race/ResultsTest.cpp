@@ -162,12 +162,14 @@ TEST_F(Results, PlayerWithoutAPlaceIsPaidAsLast) {
   EXPECT_EQ(f.w.prefs().GetInt("Xp", 0), 50);
 }
 
-TEST_F(Results, EachCallPaysAgain) {
+// The race pays once, at its end; showing the results again shows the same payout.
+TEST_F(Results, ShowingTheResultsAgainPaysNothingMore) {
   Make(T::Sprint);
   Place(0, 1);
   f.driver->ShowRaceFinishedUI();
   f.driver->ShowRaceFinishedUI();
-  EXPECT_EQ(f.w.prefs().GetInt("credits", 0), 2000);
+  EXPECT_EQ(f.w.prefs().GetInt("credits", 0), 1000);
+  EXPECT_EQ(f.Txt(f.model->finishedcashText), "1000");
 }
 
 struct TimeTrialPayCase {
