@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/ContentCheck.h"
@@ -15,6 +16,7 @@
 
 #include "platform/audio/AudioComponents.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/SceneView.h"
 #include "platform/services/LoadingScreen.h"
@@ -172,6 +174,8 @@ void RegisterGameComponents() {
   RegisterRequiredContent(std::string("resources/") + SandboxStore::kOverlayResource + ".json", "the store's purchase panel");
   RegisterRequiredContent(std::string("resources/") + HouseAds::kOverlayResource + ".json", "the house ad");
   RegisterRequiredContent("resources/DefaultCar.json", "the race's fallback car");
+  RegisterRequiredContent(std::string("resources/") + GamePlayController::kLevelErrorResource + ".json",
+                          "the message of a race that cannot start");
   RegisterContentChecker("cars", [](Engine& e, const std::string& rel) {
     return CarCatalogue::Validate(e.contentDir(), rel);
   });
@@ -205,8 +209,39 @@ void RegisterGameComponents() {
   // Prefabs load as scene files; a level's grid and checkpoints must also fit its track.
   RegisterContentChecker("prefabs", [](Engine& e, const std::string& rel) {
     std::vector<LoadError> errors = SceneFile::Validate(e, rel);
+    // (Validate also refuses what nests too deep to walk.)
     if (!errors.empty() || !rel.starts_with("prefabs/levels/")) return errors;
     for (const std::string& problem : CheckLevelLayout(e.contentDir(), rel)) errors.push_back({rel, "", problem});
+    // The track must load, as the race would load it, and the grid must hold the cars.
+    std::vector<LoadError> readErrors;
+    PrefabRef prefab = SceneFile::LoadPrefab(e.contentDir(), rel, &readErrors);
+    if (!prefab) return errors;
+    // The level's own fields, read as the scene loader would; the opponents' car templates
+    // are left out (a data read takes no templates, and the grid does not need them).
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
+                                                                              const std::string& ptr) {
+      if (v.is_object()) {
+        if (auto t = v.find("type"); t != v.end() && *t == "LevelBuilder") {
+          nlohmann::json fields = v;
+          fields.erase("type");
+          if (auto o = fields.find("opponents"); o != fields.end() && o->is_array())
+            for (auto& opponent : *o)
+              if (opponent.is_object()) opponent.erase("car");
+          LevelBuilder level;
+          SceneFile::ReadOptions options;
+          options.allowExtraKeys = true;
+          std::vector<LoadError> fieldErrors;
+          if (SceneFile::ReadFields(fields, [&](Fields& f) { level.Describe(f); }, rel, ptr, &fieldErrors, options))
+            for (const std::string& problem : level.Check(e.contentDir()))
+              errors.push_back({rel, SceneFile::ChildPointer(ptr, "track"), problem});
+          return;
+        }
+        for (auto it = v.begin(); it != v.end(); ++it) walk(it.value(), SceneFile::ChildPointer(ptr, it.key()));
+      } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) walk(v[i], SceneFile::ChildPointer(ptr, i));
+      }
+    };
+    walk(prefab->doc, "");
     return errors;
   });
   RegisterContentChecker("tracks", [](Engine& e, const std::string& rel) {

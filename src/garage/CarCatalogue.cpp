@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/engine/ContentJson.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -136,6 +137,10 @@ bool CarCatalogue::LoadFile(const std::string& contentDir, const std::string& pa
   }
   std::stringstream text;
   text << in.rdbuf();
+  if (std::string deep; !JsonNestingWithin(text.str(), deep)) {
+    out.push_back({name, "", "not valid JSON: " + deep});
+    return false;
+  }
   json doc;
   try {
     doc = json::parse(text.str());

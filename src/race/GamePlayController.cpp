@@ -4,6 +4,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/services/Overlay.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarController.h"
@@ -13,6 +15,7 @@
 #include "presentation/TransitionController.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
+#include "race/LevelBuilder.h"
 #include "race/LevelController.h"
 #include "race/RacePayout.h"
 #include "race/LevelModel.h"
@@ -62,9 +65,6 @@ void GamePlayController::Methods(MethodTable& m) {
 
 void GamePlayController::Awake() { Instance = this; }
 
-void GamePlayController::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
 
 void GamePlayController::Start() {
   GamePlayModel* model = gamePlayModel.get();
@@ -95,6 +95,10 @@ void GamePlayController::Start() {
   InitializeCar();
   InitializeLevel(model->chapterIndex);
   if (transitionController) transitionController->TransitionForSceneExit();
+  if (!levelError_.empty()) {
+    ShowLevelError();
+    return;
+  }
 
   if (model->levelIndex != 0 || model->chapterIndex != 1) {
     ShowRaceLooby();
@@ -201,9 +205,41 @@ void GamePlayController::InitializeLevel(int chapeterIndex) {
       Log::Error("[GamePlayController] Level template {} of chapter {} is missing", model->levelIndex, chapeterIndex);
     } else if (GameObject* o = engine().Instantiate(level)) {
       o->SetActive(true);
+      if (LevelBuilder* b = o->GetComponentInChildren<LevelBuilder>(true); b && !b->built())
+        levelError_ = b->buildError().empty() ? "the level could not be built" : b->buildError();
     }
   }
   ShowRaceLooby();
+}
+
+void GamePlayController::ShowLevelError() {
+  GamePlayModel* model = gamePlayModel.get();
+  Log::Error("[GamePlayController] Race {} cannot start: {}; back to the menu", model ? model->levelIndex : -1,
+             levelError_);
+  if (model) {
+    Show(model->raceLobbyUI, false);
+    Show(model->raceCanvas, false);
+  }
+  auto back = [this] {
+    if (errorOverlay_) engine().Destroy(errorOverlay_.get());
+    errorOverlay_.reset();
+    engine().LoadScene(1);
+  };
+  GameObject* overlay = Overlay::Spawn(engine(), kLevelErrorResource, back);
+  if (!overlay) {
+    back();
+    return;
+  }
+  errorOverlay_ = overlay;
+  if (Text* t = Overlay::TextAt(overlay, "Panel/Message"))
+    t->SetText("This race could not be loaded: " + levelError_ + ".");
+  if (Button* menu = Overlay::ButtonAt(overlay, "Panel/Menu")) menu->onClick.AddListener(back);
+}
+
+void GamePlayController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+  // The message lives above the scenes; it goes with the race it belongs to.
+  if (errorOverlay_) engine().Destroy(errorOverlay_.get());
 }
 
 void GamePlayController::ShowRaceLooby() {

@@ -57,6 +57,16 @@ class GamePlayController : public Component {
   bool loadingStarted() const { return loadingStarted_; }
 
  private:
+  // A level that could not be built (no track, a broken one, a grid too small): the player
+  // is told and goes back to the menu instead of facing an empty race.
+  void ShowLevelError();
+  std::string levelError_;
+  Ref<GameObject> errorOverlay_;
+
+ public:
+  static constexpr const char* kLevelErrorResource = "RaceError";
+
+ private:
   void StartLoading();
   // The race view as the lobby goes: the player's car placed on its spawn point and the race
   // camera shown behind it, so no frame is drawn without a camera or from the wrong place.

@@ -126,10 +126,55 @@ int LevelBuilder::MaxRow() const {
   return r;
 }
 
+namespace {
+constexpr float kCarWidth = 2.2f;  // a grid column needs this much road besides the lane gap
+}  // namespace
+
+std::vector<std::string> LevelBuilder::GridProblems(float length, float width) const {
+  std::vector<std::string> out;
+  // The grid may take up to half the track: more and a closed track's grid reaches round to
+  // the cars' own start, an open one's leaves no road to race on.
+  const float usable = length * 0.5f - kGridGap - kCarLength;
+  const int rows = usable < 0.0f || gridSpacing <= 0.0f ? (usable < 0.0f ? 0 : 1)
+                                                        : static_cast<int>(std::floor(usable / gridSpacing)) + 1;
+  const int columns = laneWidth <= 0.0f || width < kCarWidth
+                          ? (width < kCarWidth ? 0 : 1)
+                          : static_cast<int>(std::floor((width - kCarWidth) / laneWidth)) + 1;
+  const long long places = static_cast<long long>(rows) * columns;
+  const long long cars = static_cast<long long>(opponents.size()) + 1;
+  if (cars > places) {
+    out.push_back(fmt::format("{} opponents and the player need {} grid places; the track ({} m long, {} m wide) "
+                              "holds {} ({} rows of {})",
+                              opponents.size(), cars, static_cast<int>(length), static_cast<int>(width), places, rows,
+                              columns));
+    return out;
+  }
+  auto rowCheck = [&](int row, const std::string& who) {
+    if (row >= rows)
+      out.push_back(fmt::format("{} is on grid row {}; the track's grid has rows 0 to {}", who, row, rows - 1));
+  };
+  rowCheck(playerRow, "the player");
+  for (size_t i = 0; i < opponents.size(); ++i)
+    rowCheck(opponents[i].row, fmt::format("opponent {} ('{}')", i, opponents[i].name));
+  return out;
+}
+
+std::vector<std::string> LevelBuilder::Check(const std::string& contentDir) const {
+  if (track.empty()) return {"no track file is named (\"track\" is empty)"};
+  TrackDesc desc;
+  TrackError err;
+  const std::string full = contentDir.empty() ? track : contentDir + "/" + track;
+  if (!LoadTrackFile(full, desc, err)) return {"track '" + track + "': " + err.reason};
+  auto geometry = TrackGeometry::Build(desc, &err);
+  if (!geometry) return {"track '" + track + "': " + err.reason};
+  return GridProblems(geometry->length(), geometry->width());
+}
+
 bool LevelBuilder::Build() {
   if (built_) return true;
   GameObject* root = gameObject();
   if (track.empty()) {
+    buildError_ = "no track file is named";
     Log::Error("[LevelBuilder] {}: no track file given; the level is not built", root->name);
     return false;
   }
@@ -142,8 +187,16 @@ bool LevelBuilder::Build() {
   if (auto* levelModel = root->GetComponent<LevelModel>()) tb->roadColor = RaceWeather::Road(levelModel->weather, roadColor);
   if (!root->GetComponent<RaceWeather>()) root->AddComponent<RaceWeather>();
   if (!tb->BuildFile(track) || !tb->racingLine() || !tb->racingLine()->valid()) {
+    buildError_ = "the track '" + track + "' could not be loaded";
     Log::Error("[LevelBuilder] {}: track '{}' could not be built; the level has no road, checkpoints or cars",
                root->name, track);
+    engine().Destroy(trackObj);
+    return false;
+  }
+  if (auto problems = GridProblems(tb->racingLine()->shared()->length(), tb->racingLine()->shared()->width());
+      !problems.empty()) {
+    for (const std::string& p : problems) Log::Error("[LevelBuilder] {}: {}; the level is not built", root->name, p);
+    buildError_ = problems.front();
     engine().Destroy(trackObj);
     return false;
   }

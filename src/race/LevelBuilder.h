@@ -74,9 +74,19 @@ class LevelBuilder : public Component {
   void Describe(Fields& f) override;
   void Awake() override;
 
-  // Builds once; false (error logged) when the track is missing or broken.
+  // Builds once; false (error logged) when the track is missing or broken, or its grid
+  // cannot hold the cars.
   bool Build();
   bool built() const { return built_; }
+  // Why this level could not be built, when it was not.
+  const std::string& buildError() const { return buildError_; }
+
+  // What keeps the level's cars from fitting the grid of a track of `length` metres and
+  // `width` metres of road: more cars than grid places (rows that fit in half the track,
+  // columns that fit across the road), or a car on a row beyond them. Empty when they fit.
+  std::vector<std::string> GridProblems(float length, float width) const;
+  // The checks of Build() without building: the track file loads and the grid holds the cars.
+  std::vector<std::string> Check(const std::string& contentDir) const;
 
   // --- what was built (for the race code's tests and tools) ---
   GameObject* trackObject() const { return track_.get(); }
@@ -103,6 +113,7 @@ class LevelBuilder : public Component {
 
  private:
   float Wrap(float s) const;
+  std::string buildError_;
   GameObject* Place(const std::string& name, GameObject* parent, float s, float lateral, float lift = 0.0f);
   GameObject* Trigger(const std::string& name, GameObject* parent, float s, float depth);
   void BuildCheckpoints(GameObject* root);

@@ -53,6 +53,8 @@ class BrokenContent : public ::testing::Test {
   fs::path dir_;
 };
 
+std::string Nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+
 struct Case {
   const char* name;
   std::function<void(BrokenContent&)> damage;
@@ -96,6 +98,29 @@ TEST_F(BrokenContent, EachDamageFailsWithAMessage) {
        "--check-content", 1, "cars/catalogue.json:: not valid JSON"},
       {"number too large in a track", [](BrokenContent& b) { b.Edit("tracks/race0_harbor_sprint.json", "0", "1e999"); },
        "--check-content", 1, "tracks/race0_harbor_sprint.json"},
+      // The readers walk documents recursively: a value nested this deep would overflow the stack.
+      {"a template nested 100,000 arrays deep",
+       [](BrokenContent& b) { std::ofstream(b.content() / "prefabs/deep.json") << Nested(100000); }, "--check-content",
+       1, "prefabs/deep.json:: bad JSON: values nest more than 256 arrays or objects deep"},
+      {"a track nested 100,000 arrays deep",
+       [](BrokenContent& b) { std::ofstream(b.content() / "tracks/deep.json") << Nested(100000); }, "--check-content",
+       1, "values nest more than 256 arrays or objects deep"},
+      {"a level's track names a folder, checked",
+       [](BrokenContent& b) { b.Edit("prefabs/levels/race2.json", "tracks/race2_neon_district_circuit.json", "tracks"); },
+       "--check-content", 1, "prefabs/levels/race2.json:/components/0/track: track 'tracks': "},
+      {"a level's track is an empty name, checked",
+       [](BrokenContent& b) { b.Edit("prefabs/levels/race2.json", "tracks/race2_neon_district_circuit.json", ""); },
+       "--check-content", 1, "prefabs/levels/race2.json:/components/0/track: no track file is named"},
+      {"a level's track names a folder, raced",
+       [](BrokenContent& b) { b.Edit("prefabs/levels/race2.json", "tracks/race2_neon_district_circuit.json", "tracks"); },
+       "--headless --race 2 --frames 120", 0, "Race 2 cannot start: the track 'tracks' could not be loaded"},
+      {"a level with 1,000 opponents",
+       [](BrokenContent& b) {
+         std::string many;
+         for (int i = 0; i < 1000; ++i) many += R"({"name": "Extra", "car": {"prefab": "prefabs/cars/IronMule.json"}},)";
+         b.Edit("prefabs/levels/race2.json", "\"opponents\": [", "\"opponents\": [" + many);
+       },
+       "--check-content", 1, "prefabs/levels/race2.json:/components/0/track: 1004 opponents and the player need 1005 grid places"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -292,6 +292,44 @@ TEST_F(LevelBuilderTest, OpponentCornerGripOutsideTheTyresLimitIsReported) {
   EXPECT_FLOAT_EQ(m->aiCars[1]->GetComponent<AIDriver>()->cornerGrip, 0.6f);
 }
 
+// The grid takes at most half the track and as many columns as the road is wide: 9 m rows
+// behind a 6 m gap and a 4.6 m car, 4 m columns on a road less 2.2 m.
+TEST(LevelBuilderGrid, CountsAndRowsTheTrackCannotHoldAreRefused) {
+  struct Case {
+    const char* name;
+    float length, width;
+    int opponents;
+    int lastRow;  // the row of the last opponent
+    const char* problem;  // nullptr: fits
+  };
+  for (const Case& c : {
+           Case{"shipped size", 1200.0f, 14.0f, 5, 2, nullptr},
+           // 600 m usable: 66 rows of 3 columns.
+           Case{"a thousand opponents", 1200.0f, 14.0f, 1000, 0, "1000 opponents and the player need 1001 grid places"},
+           Case{"exactly full", 1200.0f, 14.0f, 197, 65, nullptr},
+           Case{"one over", 1200.0f, 14.0f, 198, 65, "holds 198 (66 rows of 3)"},
+           Case{"a row beyond the grid", 1200.0f, 14.0f, 2, 66, "opponent 1 ('Car 1') is on grid row 66"},
+           Case{"a road too narrow for a car", 1200.0f, 2.0f, 1, 0, "holds 0 (66 rows of 0)"},
+           Case{"a track too short for a grid", 20.0f, 14.0f, 1, 0, "holds 0 (0 rows of 3)"},
+       }) {
+    SCOPED_TRACE(c.name);
+    LevelBuilder b;
+    for (int i = 0; i < c.opponents; ++i) {
+      LevelBuilder::Opponent o;
+      o.name = "Car " + std::to_string(i);
+      o.row = i + 1 == c.opponents ? c.lastRow : 0;
+      b.opponents.push_back(o);
+    }
+    const auto problems = b.GridProblems(c.length, c.width);
+    if (!c.problem) {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    } else {
+      ASSERT_FALSE(problems.empty());
+      EXPECT_NE(problems.front().find(c.problem), std::string::npos) << problems.front();
+    }
+  }
+}
+
 // Track files that cannot become a road, each in a content folder of its own.
 class BrokenTrackTest : public LevelBuilderTest {
  protected:

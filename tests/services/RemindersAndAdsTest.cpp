@@ -62,7 +62,8 @@ TEST_F(RemindersTest, DailyRewardReminderForTheNextDueReward) {
   EXPECT_EQ(sent().pending[0].text, "\U0001F381 Your daily reward is ready! Don't forget to claim it!");
   // Due in 13 h 20 min: the reminder comes at the first whole hour after that, never before.
   EXPECT_EQ(sent().pending[0].delaySeconds, 14 * 3600.0);
-  for (auto [ago, hours] : {std::pair{23h + 30min, 1}, std::pair{1min, 24}, std::pair{20h, 4}}) {
+  for (auto [ago, hours] : {std::pair<minutes, int>{23h + 30min, 1}, std::pair<minutes, int>{1min, 24},
+                            std::pair<minutes, int>{20h, 4}}) {
     ClaimedAgo(ago);
     sent().pending.clear();
     Leave();

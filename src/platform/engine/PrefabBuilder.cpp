@@ -56,6 +56,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/engine/ContentJson.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -100,6 +101,11 @@ ReadResult ReadPrefabFile(const std::string& contentDir, const std::string& path
   if (!in) {
     r.status = ReadStatus::Missing;
     r.reason = "cannot read file '" + rel + "' (" + full + ")";
+    return r;
+  }
+  if (std::string deep; !JsonNestingWithin(text.str(), deep)) {
+    r.status = ReadStatus::BadJson;
+    r.reason = "bad JSON: " + deep;
     return r;
   }
   auto p = std::make_shared<Prefab>();

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/ContentJson.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -16,12 +17,9 @@ HouseAds::HouseAds(Engine& engine) : HouseAds(engine, Settings{}) {}
 HouseAds::HouseAds(Engine& engine, Settings s) : engine_(engine), settings_(s) {}
 
 bool HouseAds::ReadCards(const std::string& path, std::vector<Card>& out, std::string& why) {
-  std::ifstream in(path);
-  if (!in) {
-    why = "the file cannot be read";
-    return false;
-  }
-  auto doc = nlohmann::json::parse(in, nullptr, false);
+  std::string text;
+  if (!ReadContentText(path, text, why)) return false;
+  auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("cards") || !doc["cards"].is_array()) {
     why = "expected an object with a \"cards\" array";
     return false;

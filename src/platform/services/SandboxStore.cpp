@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/ContentJson.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -73,12 +74,9 @@ bool SandboxStore::OpenLedger(std::string& why) {
 }
 
 bool SandboxStore::ReadCatalogue(const std::string& path, std::vector<CatalogueEntry>& out, std::string& why) {
-  std::ifstream in(path);
-  if (!in) {
-    why = "the file cannot be read";
-    return false;
-  }
-  auto doc = nlohmann::json::parse(in, nullptr, false);
+  std::string text;
+  if (!ReadContentText(path, text, why)) return false;
+  auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("products") || !doc["products"].is_array()) {
     why = "expected an object with a \"products\" array";
     return false;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/engine/ContentJson.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -65,14 +66,18 @@ void TrackBuilder::Clear() {
 
 bool TrackBuilder::BuildFile(const std::string& contentPath) {
   const std::string full = engine().contentDir().empty() ? contentPath : engine().contentDir() + "/" + contentPath;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) {
-    Report(contentPath, {"", "cannot open " + full});
+  std::string text, why;
+  if (contentPath.empty()) {
+    Report(contentPath, {"", "no track file is named"});
+    return false;
+  }
+  if (!ReadContentText(full, text, why)) {
+    Report(contentPath, {"", full + ": " + why});
     return false;
   }
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(in);
+    j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     Report(contentPath, {"", std::string("not valid JSON: ") + e.what()});
     return false;

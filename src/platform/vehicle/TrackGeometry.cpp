@@ -9,6 +9,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/engine/ContentJson.h"
+
 namespace brim {
 
 namespace {
@@ -544,11 +546,11 @@ bool ParseTrack(const nlohmann::json& j, TrackDesc& out, TrackError& error) {
 }
 
 bool LoadTrackFile(const std::string& path, TrackDesc& out, TrackError& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error = Err("", path + ": cannot open the file"), false;
+  std::string text, why;
+  if (!ReadContentText(path, text, why)) return error = Err("", path + ": " + why), false;
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(in);
+    j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     return error = Err("", path + ": not valid JSON: " + e.what()), false;
   }
