@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/services/Overlay.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarController.h"
@@ -19,6 +20,7 @@
 #include "race/LevelController.h"
 #include "race/RacePayout.h"
 #include "race/LevelModel.h"
+#include "race/PositionManager.h"
 
 namespace brim {
 
@@ -219,7 +221,10 @@ void GamePlayController::ShowLevelError() {
   if (model) {
     Show(model->raceLobbyUI, false);
     Show(model->raceCanvas, false);
+    // No story over the message, and no standings of a race that has no road.
+    if (model->dialogueSystem) model->dialogueSystem->SetEnabled(false);
   }
+  if (PositionManager::instance) PositionManager::instance->SetEnabled(false);
   auto back = [this] {
     if (errorOverlay_) engine().Destroy(errorOverlay_.get());
     errorOverlay_.reset();
@@ -233,7 +238,11 @@ void GamePlayController::ShowLevelError() {
   errorOverlay_ = overlay;
   if (Text* t = Overlay::TextAt(overlay, "Panel/Message"))
     t->SetText("This race could not be loaded: " + levelError_ + ".");
-  if (Button* menu = Overlay::ButtonAt(overlay, "Panel/Menu")) menu->onClick.AddListener(back);
+  if (Button* menu = Overlay::ButtonAt(overlay, "Panel/Menu")) {
+    menu->onClick.AddListener(back);
+    // The one way on: Enter, Space or pad A press it at once.
+    engine().System<UIEventSystem>().SetSelected(menu);
+  }
 }
 
 void GamePlayController::OnDestroy() {
