@@ -68,6 +68,8 @@
 #include "race/LapSystem.h"
 #include "race/LevelBuilder.h"
 #include "race/LevelController.h"
+#include "race/PersonalBest.h"
+#include "race/RaceRules.h"
 #include "race/LevelModel.h"
 #include "race/PositionManager.h"
 #include "race/RaceWeather.h"
@@ -139,6 +141,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<LevelModel>();
   ComponentRegistry::Register<LevelController>();
   ComponentRegistry::Register<LevelController::FloatHolder>();
+  ComponentRegistry::Register<RaceRules>();
+  ComponentRegistry::Register<GhostCar>();
   ComponentRegistry::Register<LevelBuilder>();
   ComponentRegistry::Register<CheckPoint>();
   ComponentRegistry::Register<VehiclePosition>();

@@ -18,7 +18,9 @@
 #include "profile/Profile.h"
 #include "race/LevelBuilder.h"
 #include "race/LevelController.h"
+#include "race/PersonalBest.h"
 #include "race/RacePayout.h"
+#include "race/RaceRules.h"
 #include "race/LevelModel.h"
 #include "race/PositionManager.h"
 
@@ -285,6 +287,18 @@ void GamePlayController::ShowRaceLooby() {
   LevelModel* level = lc ? lc->levelModel.get() : nullptr;
   if (!level) return;
 
+  // The kind's rule, and the time to beat.
+  if (RaceRules* r = lc->rules()) SetText(model->ruleLobbyText, r->LobbyLine());
+  {
+    const float best = PersonalBest::BestTime(engine().prefs(), model->chapterIndex, model->levelIndex);
+    const int score = PersonalBest::BestScore(engine().prefs(), model->chapterIndex, model->levelIndex);
+    std::string line;
+    if (level->leveltype == LevelModel::LevelType::DriftChallenge && score > 0)
+      line = "BEST SCORE " + std::to_string(score);
+    else if (best > 0.0f)
+      line = "TIME TO BEAT " + PersonalBest::Seconds(best);
+    SetText(model->bestLobbyText, line);
+  }
   // The purse a win pays at the difficulty set now (the results pay by the place).
   const RacePay purse = RacePayout::ForPlace(
       level->cash, level->tokens, 1, engine().prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium"));

@@ -11,6 +11,8 @@
 namespace brim {
 
 class TransitionController;
+class LevelController;
+class LevelModel;
 class Prefs;
 
 class GamePlayController : public Component {
@@ -67,6 +69,8 @@ class GamePlayController : public Component {
   static constexpr const char* kLevelErrorResource = "RaceError";
 
  private:
+  // The results' line of the kind's rule and the player's best with the gap to it.
+  void ShowRuleAndBest(GamePlayModel& model, LevelController& lc, LevelModel& level);
   void StartLoading();
   // The race view as the lobby goes: the player's car placed on its spawn point and the race
   // camera shown behind it, so no frame is drawn without a camera or from the wrong place.

@@ -15,7 +15,9 @@
 #include "race/LevelController.h"
 #include "race/LevelModel.h"
 #include "race/PositionManager.h"
+#include "race/PersonalBest.h"
 #include "race/RacePayout.h"
+#include "race/RaceRules.h"
 #include "race/VehiclePosition.h"
 
 namespace brim {
@@ -70,6 +72,27 @@ std::string GamePlayController::CarPart(const std::string& name) {
   return Trim(name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
 }
 
+void GamePlayController::ShowRuleAndBest(GamePlayModel& model, LevelController& lc, LevelModel& level) {
+  if (RaceRules* r = lc.rules()) SetText(model.ruleResultText, r->ResultLine());
+  std::string line;
+  const float run = lc.playerRaceSeconds();
+  const float before = lc.bestTimeBefore();
+  if (level.leveltype == LevelModel::LevelType::DriftChallenge && lc.rules()) {
+    const int score = static_cast<int>(lc.rules()->playerScore());
+    const int best = lc.bestScoreBefore();
+    if (lc.newBestScore()) line = "NEW BEST SCORE " + std::to_string(score) + (best > 0 ? "  (was " + std::to_string(best) + ")" : "");
+    else if (best > 0) line = "Best score " + std::to_string(best) + "  ·  gap " + std::to_string(score - best);
+  } else if (run > 0.0f && lc.newBestTime()) {
+    line = "NEW BEST " + PersonalBest::Seconds(run) + (before > 0.0f ? "  (" + PersonalBest::Gap(run, before) + ")" : "");
+  } else if (run > 0.0f && before > 0.0f) {
+    line = "Best " + PersonalBest::Seconds(before) + "  ·  this run " + PersonalBest::Seconds(run) + "  (" +
+           PersonalBest::Gap(run, before) + ")";
+  } else if (before > 0.0f) {
+    line = "Best " + PersonalBest::Seconds(before);
+  }
+  SetText(model.bestResultText, line);
+}
+
 void GamePlayController::ShowRaceFinishedUI() {
   GamePlayModel* model = gamePlayModel.get();
   if (!model) return;
@@ -87,6 +110,7 @@ void GamePlayController::ShowRaceFinishedUI() {
   // call) settles the race now. Either way it shows what was paid, and pays only once.
   if (!lc->settlement().settled) lc->SettleRace(lc->raceWon());
   const RacePay pay = lc->settlement().pay;
+  ShowRuleAndBest(*model, *lc, *level);
   switch (level->leveltype) {
     case LevelModel::LevelType::Timetrial: {
       Show(model->racefinishedUiTT, true);

@@ -80,6 +80,11 @@ void GamePlayModel::Describe(Fields& f) {
   f.Field("LapTimer", LapTimer);
   f.Field("MiniMap", MiniMap);
   f.Field("PositionIndicator", PositionIndicator);
+  f.Field("ruleLobbyText", ruleLobbyText);
+  f.Field("ruleHudText", ruleHudText);
+  f.Field("ruleResultText", ruleResultText);
+  f.Field("bestLobbyText", bestLobbyText);
+  f.Field("bestResultText", bestResultText);
 }
 
 void GamePlayModel::Awake() {

@@ -57,6 +57,9 @@ class GamePlayModel : public Component {
   Ref<Text> finishedtimeTextTT, finishedweatherTextTT, finishedcashTextTT, finishedtokenTextTT;
   Ref<GameObject> timeTrailTimerText;
   Ref<GameObject> SpeedoMeter, SpeedoMeter2, LapTimer, MiniMap, PositionIndicator;
+  // The race kind's rule: a line in the lobby, on the HUD and in the results; the player's
+  // best in the lobby (the time to beat) and in the results (with the gap to it).
+  Ref<Text> ruleLobbyText, ruleHudText, ruleResultText, bestLobbyText, bestResultText;
 
   void Describe(Fields& f) override;
   void Awake() override;

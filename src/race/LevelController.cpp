@@ -16,6 +16,8 @@
 #include "race/GamePlayController.h"
 #include "race/GamePlayModel.h"
 #include "race/PositionManager.h"
+#include "race/PersonalBest.h"
+#include "race/RaceRules.h"
 
 namespace brim {
 
@@ -60,7 +62,13 @@ void LevelController::Methods(MethodTable& m) {
   m.Add("OnTimeOver", [this] { OnTimeOver(); });
 }
 
-void LevelController::Awake() { Instance = this; }
+void LevelController::Awake() {
+  Instance = this;
+  // Every kind of race has its rule; a level that authors none gets the defaults.
+  if (!gameObject()->GetComponent<RaceRules>()) gameObject()->AddComponent<RaceRules>();
+}
+
+RaceRules* LevelController::rules() const { return gameObject()->GetComponent<RaceRules>(); }
 
 void LevelController::OnDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -77,8 +85,16 @@ void LevelController::StartLevel() {
   raceEnded_ = false;
   raceWon_ = false;
   goShown_ = false;
+  releasedAt_ = -1.0;
+  playerSeconds_ = -1.0f;
+  newBestTime_ = newBestScore_ = false;
+  if (GamePlayModel* m = Model()) {
+    bestTimeBefore_ = PersonalBest::BestTime(engine().prefs(), m->chapterIndex, m->levelIndex);
+    bestScoreBefore_ = PersonalBest::BestScore(engine().prefs(), m->chapterIndex, m->levelIndex);
+  }
   SpawnPlayer();
   ApplyDifficultySettings();
+  if (RaceRules* r = rules()) r->OnStart();
   switch (level->leveltype) {
     case LevelModel::LevelType::Timetrial:
       Freeze(true, false);
@@ -177,6 +193,11 @@ Routine LevelController::RaceCounter() {
   if (!levelModel || !levelModel->racecouter) co_return;
   pop("GO");
   goShown_ = true;
+  if (RaceRules* r = rules()) {
+    r->OnGo();
+    // A standing start runs from the lights, not from the release a second later.
+    if (r->ReleasesAtGo()) releasedAt_ = engine().time().time;
+  }
 
   Ref<Text> label = levelModel->racecouter;
   tweens
@@ -246,8 +267,19 @@ void LevelController::StartRaceByType() {
       SetupEliminationMode();
       break;
     default:
-      UnFreeze(true, true);
+      // A standing start released its cars at "GO", each at its own reaction.
+      if (RaceRules* r = rules(); !r || !r->ReleasesAtGo()) UnFreeze(true, true);
       break;
+  }
+  if (releasedAt_ < 0.0) releasedAt_ = engine().time().time;
+  if (level->leveltype == LevelModel::LevelType::Timetrial) {
+    // Race against the best run so far, and keep this one in case it beats it.
+    GhostCar* ghost = gameObject()->GetComponent<GhostCar>();
+    if (!ghost) ghost = gameObject()->AddComponent<GhostCar>();
+    GamePlayModel* m = Model();
+    const std::string stored =
+        m ? engine().prefs().GetString(PersonalBest::GhostKey(m->chapterIndex, m->levelIndex), "") : "";
+    ghost->Begin(level->playerObj.get(), stored);
   }
   if (GamePlayModel* model = Model()) Show(model->audiolistnerTemp, false);
   if (SoundManager::Instance) {

@@ -12,6 +12,7 @@
 namespace brim {
 
 class AIDriver;
+class RaceRules;
 class CarController;
 class GamePlayModel;
 
@@ -74,6 +75,16 @@ class LevelController : public Component {
   int PlayerPosition() const;
   // Whether this race has ended (finish, game over or time over) since it started.
   bool raceEnded() const { return raceEnded_; }
+  // The rule of this race's kind (on the same object; made at creation when not authored).
+  RaceRules* rules() const;
+  // Seconds from the release to the player's finish; < 0 until the player finishes.
+  float playerRaceSeconds() const { return playerSeconds_; }
+  // The player's bests as they stood before this race (< 0 / 0: none), and whether this
+  // race set new ones.
+  float bestTimeBefore() const { return bestTimeBefore_; }
+  int bestScoreBefore() const { return bestScoreBefore_; }
+  bool newBestTime() const { return newBestTime_; }
+  bool newBestScore() const { return newBestScore_; }
   // Whether the race that ended was won (the win heading shows); false while it runs.
   bool raceWon() const { return raceWon_; }
   // From "GO" until the race ends (finish, elimination, time over): the stretch in which the
@@ -109,6 +120,12 @@ class LevelController : public Component {
   bool raceEnded_ = false;
   bool raceWon_ = false;
   Settlement settlement_;
+  double releasedAt_ = -1.0;
+  float bestTimeBefore_ = -1.0f;
+  int bestScoreBefore_ = 0;
+  bool newBestTime_ = false, newBestScore_ = false;
+  void RecordBests(bool counts);
+  float playerSeconds_ = -1.0f;
   RoutineHandle countdown_;
   RoutineHandle clock_;
   bool goShown_ = false;

@@ -16,6 +16,8 @@
 #include "race/GamePlayModel.h"
 #include "race/LevelController.h"
 #include "race/PositionManager.h"
+#include "race/PersonalBest.h"
+#include "race/RaceRules.h"
 #include "race/VehiclePosition.h"
 
 namespace brim {
@@ -140,7 +142,10 @@ void LevelController::LevelComplete() {
   if (!level) return;
   if (!ClaimRaceEnd("A finish")) return;
   GamePlayModel* model = Model();
+  if (releasedAt_ >= 0.0) playerSeconds_ = static_cast<float>(engine().time().time - releasedAt_);
+  RaceRules* r = rules();
   if (level->leveltype == LevelModel::LevelType::Timetrial) {
+    RecordBests(level->isTimeRunning);
     if (level->isTimeRunning) {
       if (model) Heading(model->successHeadingTT, model->loseHeadingTT);
       raceWon_ = true;
@@ -155,9 +160,13 @@ void LevelController::LevelComplete() {
     VehiclePosition* vp = car ? car->GetComponentInChildren<VehiclePosition>(true) : nullptr;
     if (vp && vp->status == VehiclePosition::kCompleted && vp->finishPlace == 0 && PositionManager::instance)
       PositionManager::instance->UpdatePositions();
-    const int p = PlayerPosition();
+    // The kind's rule has the last word on the order (a drift race ranks by score).
+    const int ranked = r ? r->Rank() : 0;
+    const int p = ranked > 0 ? ranked : PlayerPosition();
     Log::Info("player pos is {}", p);
-    if (p > 3) {
+    const bool won = r ? r->PlayerWins(p) : p <= 3;
+    RecordBests(true);
+    if (!won) {
       if (model) Heading(model->loseHeadingAi, model->successHeadingAi);
     } else {
       if (model) Heading(model->successHeadingAi, model->loseHeadingAi);
@@ -166,6 +175,21 @@ void LevelController::LevelComplete() {
     SettleRace(raceWon_);
   }
   FinishLine();
+}
+
+// A finish that counts keeps the player's best time (and drift score) for this race; a new
+// best time of a trial keeps its run as the ghost.
+void LevelController::RecordBests(bool counts) {
+  GhostCar* ghost = gameObject()->GetComponent<GhostCar>();
+  if (ghost) ghost->Stop();
+  GamePlayModel* m = Model();
+  if (!counts || !m) return;
+  Prefs& prefs = engine().prefs();
+  newBestTime_ = playerSeconds_ > 0.0f && PersonalBest::RecordTime(prefs, m->chapterIndex, m->levelIndex, playerSeconds_);
+  if (newBestTime_ && ghost)
+    prefs.SetString(PersonalBest::GhostKey(m->chapterIndex, m->levelIndex), ghost->Recording());
+  if (RaceRules* r = rules(); r && levelModel && levelModel->leveltype == LevelModel::LevelType::DriftChallenge)
+    newBestScore_ = PersonalBest::RecordScore(prefs, m->chapterIndex, m->levelIndex, static_cast<int>(r->playerScore()));
 }
 
 void LevelController::FinishLine() {
@@ -213,6 +237,9 @@ void LevelController::GameOver() {
   if (!ClaimRaceEnd("A game over")) return;
   Log::Info("Player Eliminated! Game Over.");
   Freeze(true, true);
+  // The kind's order stands for a lost race too (a rush car out of time ranks behind those
+  // still in; a chase's target ahead of the player).
+  if (RaceRules* r = rules()) r->Rank();
   SettleRace(false);
   GamePlayModel* model = Model();
   if (model) Heading(model->loseHeadingAi, model->successHeadingAi);

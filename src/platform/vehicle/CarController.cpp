@@ -272,7 +272,8 @@ void CarController::Apply(const CarInputs& raw, float dt) {
   float force = 0.0f;
   float brakeN = 0.0f;
   auto driveAt = [&](float spd) {
-    const float f = std::min(motorForce, enginePower * 1000.0f / std::max(std::fabs(spd), 0.5f));
+    const float f = std::min(motorForce, enginePower * 1000.0f / std::max(std::fabs(spd), 0.5f)) *
+                    std::max(launchFactor, 0.0f);
     return in.boost > 0.5f ? f * boostMultiplier : f;
   };
   if (in.throttle > 0.0f) {

@@ -63,6 +63,7 @@ class CarController : public Component {
   float airDrag = 0.42f;             // N per (m/s)², 0.5·ρ·Cd·A
   float rollingResistance = 0.015f;  // × weight
   float boostMultiplier = 1.5f;      // drive force factor while boosting
+  float launchFactor = 1.0f;         // drive force factor the race sets for a while (a launch)
   DriveType driveType = DriveType::AllWheel;
   bool isPlayer = false;
 
