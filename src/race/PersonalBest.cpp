@@ -114,8 +114,8 @@ std::string PersonalBest::EncodeGhost(const std::vector<Pose>& poses) {
   const glm::vec3 o = poses.front().position;
   for (float c : {o.x, o.y, o.z}) {
     const auto v = static_cast<int32_t>(std::lround(c / kPosStep));
-    Put16(b, v >> 16);
-    Put16(b, v & 0xFFFF);
+    const auto u = static_cast<uint32_t>(v);  // the whole 32 bits, high half first
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(u >> shift));
   }
   for (const Pose& p : poses) {
     const glm::vec3 d = p.position - o;

@@ -6,9 +6,16 @@
 #include <cmath>
 #include <set>
 
+#include "platform/vehicle/CarController.h"
 #include "platform/vehicle/InputManager.h"
 #include "race/PersonalBest.h"
-#include "race/RaceFixture.h"
+#include "platform/engine/Prefs.h"
+#include "platform/ui/Text.h"
+#include "race/GamePlayModel.h"
+#include "race/LevelController.h"
+#include "race/PositionManager.h"
+#include "race/VehiclePosition.h"
+#include "support/RaceFixture.h"
 #include "race/RaceRules.h"
 
 namespace brim::racetest {
@@ -192,7 +199,9 @@ TEST_F(Rules, RushCheckpointsTopUpTheClockAndAnEmptyClockIsOut) {
 TEST_F(Rules, RushFinishInTimeWins) {
   Make(T::CheckpointRush, {{"rushStartSeconds", 30.0}});
   f.StartAndRelease();
+  Pos(f.opponent(0))->currentPosition = 1;
   Pos(f.playerCar())->currentPosition = 2;
+  Pos(f.opponent(1))->currentPosition = 3;
   PositionManager::instance->SetEnabled(false);
   Finish();
   EXPECT_TRUE(Won());
@@ -210,7 +219,7 @@ TEST_F(Rules, BossIsADuelOnlyFirstPlaceWins) {
     EXPECT_EQ(level.aiCars[0]->name, "Blaze + Viper");
     EXPECT_EQ(level.aiName, std::vector<std::string>{"Blaze"});
     EXPECT_TRUE(level.isonlyOneAiCar);
-    EXPECT_EQ(PositionManager::instance->allCars.size(), 2u) << "the player and the boss";
+    EXPECT_EQ(PositionManager::instance->cars.size(), 2u) << "the player and the boss";
     f.StartAndRelease();
     r.Pos(f.playerCar())->currentPosition = place;
     PositionManager::instance->SetEnabled(false);
