@@ -208,6 +208,10 @@ void GhostCar::Update() {
     nextSample_ += PersonalBest::kSampleStep;
   }
   if (GameObject* g = ghost_.get()) {
+    // The best run is over: its ghost leaves rather than park on the line.
+    const bool over = t_ > static_cast<float>(replay_.size()) * PersonalBest::kSampleStep + 0.5f;
+    if (g->activeSelf() == over) g->SetActive(!over);
+    if (over) return;
     const PersonalBest::Pose pose = PersonalBest::PoseAt(replay_, t_);
     g->transform().SetPositionAndRotation(pose.position, glm::quat(glm::vec3(0.0f, glm::radians(pose.yaw), 0.0f)));
   }

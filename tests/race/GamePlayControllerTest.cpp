@@ -219,8 +219,9 @@ TEST_P(Lobby, ShowsTheDetailsOfTheRaceType) {
   EXPECT_EQ(m.raceLobbyUITT->activeSelf(), c.ttSection);
   if (c.aiSection) {
     EXPECT_EQ(f.Txt(m.aiPlayerNameTxts[0]), "Ace");
-    EXPECT_EQ(f.Txt(m.aiPlayerNameTxts[1]), "Blaze");
-    EXPECT_EQ(f.Txt(m.aiPlayerVehicleTxts[1]), "Viper");
+    // A boss race is a duel: only the boss's row.
+    EXPECT_EQ(f.Txt(m.aiPlayerNameTxts[1]), c.type == LevelModel::LevelType::Boss ? "" : "Blaze");
+    EXPECT_EQ(f.Txt(m.aiPlayerVehicleTxts[1]), c.type == LevelModel::LevelType::Boss ? "" : "Viper");
     EXPECT_EQ(f.Txt(m.aiPlayerPoints[0]), "1200");
     EXPECT_EQ(f.Txt(m.cashText), "1200");
     EXPECT_EQ(f.Txt(m.tokenText), "7");

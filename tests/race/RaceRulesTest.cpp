@@ -10,6 +10,7 @@
 #include "platform/vehicle/InputManager.h"
 #include "race/PersonalBest.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/SceneView.h"
 #include "platform/ui/Text.h"
 #include "race/GamePlayModel.h"
 #include "race/LevelController.h"
@@ -273,6 +274,41 @@ TEST(PersonalBest, KeepsTheBestAndTheGhostRoundTrips) {
   const PersonalBest::Pose mid = PersonalBest::PoseAt(*back, PersonalBest::kSampleStep * 0.5f);
   EXPECT_NEAR(mid.position.x, 1501.0f, 0.05f);
   for (const char* junk : {"", "G1:", "G1:abc", "X1:AAAA", "G1:!!!!"}) EXPECT_FALSE(PersonalBest::DecodeGhost(junk)) << junk;
+}
+
+}  // namespace
+}  // namespace brim::racetest
+
+namespace brim::racetest {
+namespace {
+
+TEST(GhostCar, ReplaysTheStoredRunSeeThroughAndRecordsThisOne) {
+  RaceFixture f;
+  f.Build();
+  f.Begin();
+  GameObject* car = f.w.engine().CreateObject("Car");
+  GameObject* body = f.w.engine().CreateObject("Body", car);
+  body->AddComponent<MeshRenderer>()->material.color = Color{1, 0, 0, 1};
+  GameObject* holder = f.w.engine().CreateObject("Level");
+  auto* ghost = holder->AddComponent<GhostCar>();
+  // The best run drove along +x at 10 m/s.
+  std::vector<PersonalBest::Pose> best;
+  for (int i = 0; i < 20; ++i) best.push_back({{2.0f * i, 0.0f, 0.0f}, 90.0f});
+  ghost->Begin(car, PersonalBest::EncodeGhost(best));
+  ASSERT_NE(ghost->ghost(), nullptr);
+  MeshRenderer* r = ghost->ghost()->GetComponentInChildren<MeshRenderer>(true);
+  ASSERT_NE(r, nullptr);
+  EXPECT_LT(r->material.color.a, 1.0f);
+  f.w.Run(1.0f);
+  EXPECT_NEAR(ghost->ghost()->transform().position().x, 10.0f, 0.5f);
+  // This run stood still: its recording says so, five poses a second.
+  auto mine = PersonalBest::DecodeGhost(ghost->Recording());
+  ASSERT_TRUE(mine);
+  EXPECT_NEAR(static_cast<float>(mine->size()), 6.0f, 1.0f);
+  EXPECT_NEAR(mine->back().position.x, 0.0f, 0.05f);
+  // After the best run's end the ghost goes.
+  f.w.Run(4.0f);
+  EXPECT_FALSE(ghost->ghost()->activeSelf());
 }
 
 }  // namespace

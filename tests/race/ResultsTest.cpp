@@ -37,7 +37,8 @@ struct Results : ::testing::Test {
     f.w.Frames(1);  // the position manager's first frame lists the player's car
     ASSERT_NE(PositionManager::instance, nullptr);
     PositionManager::instance->SetEnabled(false);
-    ASSERT_EQ(PositionManager::instance->allCars.size(), spec.opponents.size() + 1);
+    // A boss race is a duel: the boss alone stays on the grid.
+    ASSERT_EQ(PositionManager::instance->allCars.size(), type == T::Boss ? 2u : spec.opponents.size() + 1);
   }
   PositionManager& pm() const { return *PositionManager::instance; }
   VehiclePosition* Pos(size_t car) const { return pm().allCars[car]->GetComponent<VehiclePosition>(); }
@@ -233,7 +234,7 @@ TEST_P(KindPay, EveryOpponentKindPaysByPlaceAndDifficulty) {
   Make(c.type);
   Place(0, c.place, VehiclePosition::kCompleted);
   Place(1, c.place == 1 ? 2 : 1);
-  Place(2, 3);
+  if (c.type != T::Boss) Place(2, 3);
   f.driver->ShowRaceFinishedUI();
   EXPECT_TRUE(f.model->racefinishedUiAi->activeSelf());
   EXPECT_EQ(f.w.prefs().GetInt("credits", 0), c.credits);
