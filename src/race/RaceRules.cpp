@@ -315,8 +315,6 @@ void RaceRules::UpdateDrift(Driver& d, float dt) {
     const float c = std::clamp(glm::dot(v / speed, glm::normalize(fwd)), -1.0f, 1.0f);
     d.angle = std::acos(c) * 180.0f / glm::pi<float>();
   }
-  if (speed * kKmh > driftMinSpeed) d.maxAngle = std::max(d.maxAngle, d.angle);
-  if (speed * kKmh > driftMinSpeed && d.angle > 4.0f) d.over4 += dt;
   const float pts = SlidePoints(d.angle, speed * kKmh, dt);
   if (pts > 0.0f) {
     d.slide += pts;
@@ -538,7 +536,7 @@ int RaceRules::Rank() {
   for (Driver& d : drivers_)
     if (VehiclePosition* vp = PositionOf(d.car.get())) order.push_back({&d, vp});
   if (k == LT::DriftChallenge) {
-    for (const Entry& e : order) Log::Info("[RaceRules] Drift score {}: {} max {} over4 {}", e.d->car->name, static_cast<int>(e.d->score), e.d->maxAngle, e.d->over4);
+    for (const Entry& e : order) Log::Info("[RaceRules] Drift score {}: {}", e.d->car->name, static_cast<int>(e.d->score));
     std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
       if (a.d->score != b.d->score) return a.d->score > b.d->score;
       return a.vp->currentPosition < b.vp->currentPosition;

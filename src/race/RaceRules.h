@@ -72,7 +72,7 @@ class RaceRules : public Component {
     // Progress along the track, unwrapped over laps (metres).
     float distance = 0.0f, lastS = -1.0f;
     // drift
-    float score = 0.0f, slide = 0.0f, slideTime = 0.0f, angle = 0.0f, maxAngle = 0.0f, over4 = 0.0f;
+    float score = 0.0f, slide = 0.0f, slideTime = 0.0f, angle = 0.0f;
     bool slideHit = false;
     int hitListener = -1;  // on the car's collisions; -1: none
     // drag launch
