@@ -21,6 +21,9 @@ namespace brim {
 namespace {
 constexpr Color kBlack{0, 0, 0, 1};
 constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kBetter{0.486f, 1.0f, 0.608f, 1};  // #7CFF9B
+constexpr Color kWorse{1.0f, 0.42f, 0.42f, 1};     // #FF6B6B
+constexpr Color kSame{0.78f, 0.8f, 0.84f, 1};
 // Tuning index of each component's partner (engine <-> nitro, tires <-> suspension).
 constexpr int kPair[CarData::kTuningCount] = {1, 0, 3, 2, -1};
 
@@ -309,16 +312,40 @@ void CarUIController::UpgradeAnimateBarsAndTexts(int number, float difference, f
       StartCoroutine(PreviewAnimation(currentDataToWorkOn, number, difference, difference2, typeText, typeText2));
 }
 
+CarUIController::PreviewLine CarUIController::DescribeChange(float delta, int tuningIndex, const std::string& unit) {
+  std::string size = FormatPreview(std::fabs(delta), tuningIndex);
+  if (std::strtof(size.c_str(), nullptr) == 0.0f) return {"No change", PreviewLine::Tone::Same};
+  // Acceleration is a time: less of it is the better car.
+  const bool better = (delta > 0.0f) != (tuningIndex == 1);
+  std::string text = (delta > 0.0f ? "+" : "-") + size;
+  if (!unit.empty()) text += " " + unit;
+  return {text, better ? PreviewLine::Tone::Better : PreviewLine::Tone::Worse};
+}
+
+Color CarUIController::ToneColor(PreviewLine::Tone tone) {
+  switch (tone) {
+    case PreviewLine::Tone::Better: return kBetter;
+    case PreviewLine::Tone::Worse: return kWorse;
+    case PreviewLine::Tone::Same: break;
+  }
+  return kSame;
+}
+
 void CarUIController::ShowPreviewTexts(int w, int pair, float first, float second, bool withPair,
                                        const std::string& typeText, const std::string& typeText2) {
-  const std::string a = FormatPreview(first, w);
-  SetLabel(amountToUpgradeTunningText.get(), a);
-  // Acceleration's difference carries its own minus sign.
-  SetLabel(shownAmountToUpgradeTunningText.get(), (w == 1 ? "" : "+") + a + " " + typeText);
+  auto show = [](Text* number, Text* shown, float change, int index, const std::string& unit) {
+    SetLabel(number, FormatPreview(change, index));
+    if (!shown) return;
+    const PreviewLine line = DescribeChange(change, index, unit);
+    shown->SetText(line.text);
+    shown->SetColor(ToneColor(line.tone));
+  };
+  // The first figure arrives as its own change; the partner's acceleration arrives as the
+  // time it takes off.
+  show(amountToUpgradeTunningText.get(), shownAmountToUpgradeTunningText.get(), first, w, typeText);
   if (!withPair) return;
-  const std::string b = FormatPreview(second, pair);
-  SetLabel(secondAmountToUpgradeTunningText.get(), b);
-  SetLabel(secondShownAmountToUpgradeTunningText.get(), (pair == 1 ? "-" : "+") + b + " " + typeText2);
+  show(secondAmountToUpgradeTunningText.get(), secondShownAmountToUpgradeTunningText.get(),
+       pair == 1 ? -second : second, pair, typeText2);
 }
 
 Routine CarUIController::PreviewAnimation(std::shared_ptr<CarData> data, int n, float difference, float difference2,

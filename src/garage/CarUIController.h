@@ -13,6 +13,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Fields.h"
 
 namespace brim {
 
@@ -83,6 +84,14 @@ class CarUIController : public Component {
   // Number formats of the labels.
   static std::string FormatStat(float shown, float target);     // "0" above 9.99, else "0.0"
   static std::string FormatPreview(float number, int tuningIndex);  // "0" above 5 or for top speed, else "0.##"
+  // The preview line of a figure's change: "+12 KM/H", "-0.3 M/S ²", "No change" when it
+  // rounds to nothing, and whether the car gets better or worse by it.
+  struct PreviewLine {
+    std::string text;
+    enum class Tone { Better, Worse, Same } tone;
+  };
+  static PreviewLine DescribeChange(float delta, int tuningIndex, const std::string& unit);
+  static Color ToneColor(PreviewLine::Tone tone);
   // A label's text read as a number; 0 when it is not one.
   static float ReadNumber(const Text* label);
   // Stat bar fill and shown number of tuning index i for a car.

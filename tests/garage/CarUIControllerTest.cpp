@@ -83,9 +83,9 @@ TEST_F(StatBars, PreviewTextsCarryUnitsAndSigns) {
     const char* installed;
     const char* first;
     const char* second;
-  } cases[] = {{0, "+0 KM/H", "+12 KM/H", "-0.3 M/S ²"},
-               {1, "0 M/S ²", "-0.25 M/S ²", "+5 KM/H"},
-               {2, "+0 ", "+0.3 ", "+0.2 "}};
+  } cases[] = {{0, "No change", "+12 KM/H", "-0.3 M/S ²"},
+               {1, "No change", "-0.25 M/S ²", "+5 KM/H"},
+               {2, "No change", "+0.3", "+0.2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
     ui->updateDetailContainer(c.screen);
@@ -100,6 +100,33 @@ TEST_F(StatBars, PreviewTextsCarryUnitsAndSigns) {
     EXPECT_EQ(ui->shownAmountToUpgradeTunningText->text(), c.first);
     EXPECT_EQ(ui->secondShownAmountToUpgradeTunningText->text(), c.second);
   }
+}
+
+TEST(PreviewLine, SignUnitAndToneFollowTheChange) {
+  using Tone = CarUIController::PreviewLine::Tone;
+  struct Case {
+    float delta;
+    int tuning;
+    const char* unit;
+    const char* text;
+    Tone tone;
+  } cases[] = {
+      {12.0f, 0, "KM/H", "+12 KM/H", Tone::Better},
+      {-7.0f, 0, "KM/H", "-7 KM/H", Tone::Worse},
+      {-0.3f, 1, "M/S ²", "-0.3 M/S ²", Tone::Better},  // less time is quicker
+      {0.4f, 1, "M/S ²", "+0.4 M/S ²", Tone::Worse},
+      {-0.0f, 1, "M/S ²", "No change", Tone::Same},
+      {0.2f, 0, "KM/H", "No change", Tone::Same},  // rounds to nothing
+      {-0.001f, 2, "", "No change", Tone::Same},
+      {0.25f, 3, "", "+0.25", Tone::Better},
+      {-0.5f, 4, "", "-0.5", Tone::Worse},
+  };
+  for (const Case& c : cases) {
+    const CarUIController::PreviewLine line = CarUIController::DescribeChange(c.delta, c.tuning, c.unit);
+    EXPECT_EQ(line.text, c.text) << c.delta << " on " << c.tuning;
+    EXPECT_EQ(line.tone, c.tone) << c.delta << " on " << c.tuning;
+  }
+  EXPECT_NE(CarUIController::ToneColor(Tone::Worse), CarUIController::ToneColor(Tone::Better));
 }
 
 TEST_F(StatBars, EnginePreviewMovesItsOwnAndThePairedBar) {
