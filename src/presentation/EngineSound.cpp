@@ -35,6 +35,12 @@ void EngineSound::Update() {
   AudioSource* s = source_.get();
   CarController* car = car_.get();
   if (!s || !car) return;
+  // A paused race is silent; the engine goes on from where it was when the game does.
+  if (engine().time().timeScale <= 0.0f) {
+    if (s->isPlaying()) s->Pause();
+    return;
+  }
+  if (s->isPaused()) s->UnPause();
   const bool running = car->engineRunning() && car->isActiveAndEnabled();
   if (!running) {
     if (s->isPlaying()) s->Stop();

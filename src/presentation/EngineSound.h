@@ -1,6 +1,7 @@
 #pragma once
 // The hum of a car's engine: a looping engine tone on the car whose pitch climbs with the
-// car's speed and which falls silent while the engine is off. Its loudness follows the master
+// car's speed and which falls silent while the engine is off or the game is paused (time
+// scale 0). Its loudness follows the master
 // and effects volume settings. Windowed play puts one on the player's car.
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Component.h"

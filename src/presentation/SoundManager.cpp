@@ -78,7 +78,7 @@ void SoundManager::ApplyVolumeSettings() {
   float music = StoredVolume(PrefKeys::PrefSettingsMusicVolume);
   targetMusicVolume = master * music;
   // Set at once, even while the music is faded out or fading: the slider must be heard.
-  if (BackgroundMusic) BackgroundMusic->SetVolume(targetMusicVolume);
+  SetMusicLevel(targetMusicVolume);
   float sfx = StoredVolume(PrefKeys::PrefSettingsSfxVolume);
   float effects = master * sfx;
   if (ButtonClickSound) ButtonClickSound->SetVolume(effects);
@@ -129,17 +129,35 @@ Routine SoundManager::FadeMusicToVolume(float targetVolume) {
     fadeCoroutine_ = {};
     co_return;
   }
-  const float start = BackgroundMusic->volume();
+  const float start = musicLevel_ >= 0.0f ? musicLevel_ : BackgroundMusic->volume();
   float elapsed = 0.0f;
   while (elapsed < fadeSpeed) {
     // Game time: at a time scale of 0 the fade holds.
     elapsed += engine().time().deltaTime;
     float t = std::clamp(elapsed / fadeSpeed, 0.0f, 1.0f);
-    if (BackgroundMusic) BackgroundMusic->SetVolume(start + t * (targetVolume - start));
+    SetMusicLevel(start + t * (targetVolume - start));
     co_await NextFrame{};
   }
-  if (BackgroundMusic) BackgroundMusic->SetVolume(targetVolume);
+  SetMusicLevel(targetVolume);
   fadeCoroutine_ = {};
+}
+
+void SoundManager::SetMusicLevel(float level) {
+  musicLevel_ = level;
+  if (BackgroundMusic) BackgroundMusic->SetVolume(level * (gamePaused_ ? kPausedMusicShare : 1.0f));
+}
+
+void SoundManager::SetGamePaused(bool paused) {
+  if (paused == gamePaused_) return;
+  if (BackgroundMusic && musicLevel_ < 0.0f) musicLevel_ = BackgroundMusic->volume();
+  gamePaused_ = paused;
+  SetMusicLevel(musicLevel_ < 0.0f ? targetMusicVolume : musicLevel_);
+  // The countdown and the typing stop where they are and go on with the game.
+  for (const Ref<AudioSource>& source : {BeepSound, TypingSound}) {
+    if (!source) continue;
+    if (paused && source->isPlaying()) source->Pause();
+    else if (!paused && source->isPaused()) source->UnPause();
+  }
 }
 
 void SoundManager::PrepareAudioSystem() {

@@ -43,6 +43,11 @@ class SoundManager : public Component {
   void FadeOutMusic();
   void FadeInMusic();
   void PrepareAudioSystem();
+  // A paused game: the music goes on at kPausedMusicShare of its level, the countdown beep
+  // and the typing hold where they are; resuming gives both back.
+  void SetGamePaused(bool paused);
+  bool gamePaused() const { return gamePaused_; }
+  static constexpr float kPausedMusicShare = 0.4f;
 
   // The music fade running now; empty when idle.
   RoutineHandle fadeHandle() const { return fadeCoroutine_; }
@@ -53,6 +58,10 @@ class SoundManager : public Component {
   Routine FadeMusicToVolume(float targetVolume);
   void StartFade(float targetVolume);
   float StoredVolume(const char* key) const;
+  void SetMusicLevel(float level);  // before the pause's lowering
+
+  bool gamePaused_ = false;
+  float musicLevel_ = -1.0f;  // not set yet: the source's own volume
 
   RoutineHandle fadeCoroutine_;
 };

@@ -82,6 +82,7 @@ void PauseManager::Pause() {
   // A tutorial step may hold the game at 0 already; resuming gives that back.
   scaleBeforePause_ = engine().time().timeScale;
   engine().time().timeScale = 0.0f;
+  if (SoundManager::Instance) SoundManager::Instance->SetGamePaused(true);
   Log::Info("[PauseManager] Race paused");
   Click();
   ShowPauseButton();
@@ -92,6 +93,7 @@ void PauseManager::Resume() {
   paused_ = false;
   if (pauseMenuUI) pauseMenuUI->SetActive(false);
   engine().time().timeScale = scaleBeforePause_;
+  if (SoundManager::Instance) SoundManager::Instance->SetGamePaused(false);
   Log::Info("[PauseManager] Race resumed");
   Click();
   ShowPauseButton();
@@ -109,6 +111,7 @@ void PauseManager::QuitToMainMenu() {
 
 Routine PauseManager::LeaveScene(bool restart) {
   leaving_ = true;
+  if (SoundManager::Instance) SoundManager::Instance->SetGamePaused(false);
   // Normal time first, so the wait below runs even when called from the paused state.
   engine().time().timeScale = 1.0f;
   if (transitionController) transitionController->TransitionForSceneLoad();

@@ -6,6 +6,9 @@
 
 #include "race/SettingsScript.h"
 #include "menu/SettingsTestKit.h"
+#include "platform/audio/AudioSource.h"
+#include "presentation/EngineSound.h"
+#include "presentation/SoundManager.h"
 #include "presentation/TransitionController.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Text.h"
@@ -135,6 +138,39 @@ TEST_F(PauseTest, GameTimeStandsStillWhilePausedButTheGreenLightStillGoesOff) {
   pm->Resume();
   f.w.Run(1.0f);
   EXPECT_LT(f.levelModel()->remainingTime, remaining);
+}
+
+TEST_F(PauseTest, APausedRaceSilencesTheCarAndLowersTheMusic) {
+  Make({RaceFixture::Level({.type = T::Timetrial, .modelFields = {{"timeTrialTimer", 1.0f}}})}, 0);
+  RunToGo();
+  f.w.Run(2.0f);
+  EngineSound* hum = EngineSound::AttachToPlayer(e);
+  ASSERT_NE(hum, nullptr);
+  f.w.Frames(2);
+  AudioSource* engineTone = hum->source();
+  AudioSource* music = SoundManager::Instance->BackgroundMusic.get();
+  ASSERT_TRUE(engineTone && music);
+  music->SetVolume(0.8f);
+  SoundManager::Instance->ApplyVolumeSettings();
+  const float musicLevel = music->volume();
+  ASSERT_TRUE(engineTone->isPlaying());
+  ASSERT_GT(musicLevel, 0.0f);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 0) pm->Pause();
+    else Press(Key::P);
+    f.w.Run(0.5f);
+    EXPECT_FALSE(engineTone->isPlaying()) << "no engine while paused";
+    EXPECT_TRUE(engineTone->isPaused());
+    EXPECT_TRUE(music->isPlaying()) << "the music stays";
+    EXPECT_NEAR(music->volume(), musicLevel * SoundManager::kPausedMusicShare, 1e-4f);
+    if (round == 0) pm->Resume();
+    else Press(Key::P);
+    f.w.Frames(2);
+    EXPECT_TRUE(engineTone->isPlaying());
+    EXPECT_NEAR(music->volume(), musicLevel, 1e-4f);
+  }
 }
 
 struct PauseLeaving : PauseTest, ::testing::WithParamInterface<bool> {};
