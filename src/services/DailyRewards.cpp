@@ -55,6 +55,14 @@ std::string DailyRewards::TIME_API_URL() { return engine().System<Services>().ti
 
 double DailyRewards::RealNow() const { return engine().time().realtimeSinceStartup; }
 
+namespace {
+// Lives as long as the engine, so the menu coming back does not say it again.
+struct TimeFetchNotes : EngineSystem {
+  explicit TimeFetchNotes(Engine&) {}
+  bool failureSaid = false;
+};
+}  // namespace
+
 std::optional<WebTime> DailyRewards::ReadTimeData(const std::string& replyText) {
   auto doc = nlohmann::json::parse(replyText, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
@@ -70,12 +78,16 @@ void DailyRewards::FetchTime(std::function<void(WebTime)> done) {
     done(kNoWebTime);
     return;
   }
-  s.web().Get(TIME_API_URL(), this, [done = std::move(done)](const WebReply& r) {
+  s.web().Get(TIME_API_URL(), this, [this, done = std::move(done)](const WebReply& r) {
+    // Playing offline is normal: said once, as information, until the service answers again.
+    bool& said = engine().System<TimeFetchNotes>().failureSaid;
     if (!r.ok) {
-      Log::Error("Error fetching time: {}", r.error);
+      if (!said) Log::Info("Error fetching time: {}", r.error);
+      said = true;
       done(kNoWebTime);
       return;
     }
+    said = false;
     auto t = ReadTimeData(r.text);
     if (!t) {
       // Not the service's answer: this fetch ends here, nothing is decided on it.

@@ -317,6 +317,33 @@ TEST(DailyRewardsTest, OfflineKeepsTheCalendarHidden) {
   EXPECT_TRUE(w.web()->requests.empty());
 }
 
+TEST(DailyRewardsTest, AFailingTimeServiceIsSaidOnceAsInformation) {
+  RewardsWorld w;
+  bool up = false;
+  w.web()->handler = [&](const std::string&) {
+    return up ? WebReply{true, 200, ServiceReply(w.clock()), ""} : WebReply{false, 0, "", "Could not resolve host"};
+  };
+  // Every visit to the menu asks again.
+  auto visit = [&] {
+    w.Build();
+    w.Run(2.0f);
+    w.engine().Destroy(w.daily->gameObject());
+    w.Frames(1);
+  };
+  visit();
+  visit();
+  visit();
+  ASSERT_EQ(w.web()->requests.size(), 3u);
+  EXPECT_EQ(w.log().Count("Error fetching time: Could not resolve host"), 1);
+  EXPECT_FALSE(w.log().Contains(LogLevel::Error, "Error fetching time"));
+  EXPECT_FALSE(w.log().Contains(LogLevel::Warning, "Error fetching time"));
+  up = true;
+  visit();
+  up = false;
+  visit();
+  EXPECT_EQ(w.log().Count("Error fetching time: Could not resolve host"), 2) << "said again after an answer";
+}
+
 TEST(DailyRewardsTest, CountdownAsksTheServiceAtMostOnceAMinute) {
   RewardsWorld w;
   w.prefs().SetString("LastClaimDate", webtime::Format(kT0));
