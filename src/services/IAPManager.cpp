@@ -38,6 +38,11 @@ void IAPManager::Start() {
   engine().System<Services>().purchases().Initialize(this, this, std::move(products));
 }
 
+std::string IAPManager::PriceOfPack(int packId) const {
+  const std::string id = GetProductIdForPack(packId);
+  return m_StoreController && !id.empty() ? m_StoreController->PriceOf(id) : std::string();
+}
+
 std::string IAPManager::GetProductIdForPack(int packId) const {
   switch (packId) {
     case 0: return TOKENS_PACK_1;
@@ -80,8 +85,9 @@ const char* IAPManager::ReasonText(int reasonCode) {
   }
 }
 
-void IAPManager::Show(const std::string& message, const std::string& title) {
-  if (popUpController) popUpController->ShowPopUp(message, title);
+void IAPManager::Show(const std::string& message, const std::string& title, bool success) {
+  if (popUpController)
+    popUpController->ShowPopUp(message, title, success ? PopUpController::Tone::Success : PopUpController::Tone::Error);
 }
 
 void IAPManager::BuyCoinsPack(int packId) {
@@ -180,7 +186,7 @@ PurchaseProcessingResult IAPManager::ProcessPurchase(const PurchaseEvent& e) {
            "Purchase Pending");
       return PurchaseProcessingResult::Pending;
     }
-    Show("Successfully purchased " + FormatGrouped(tokens) + " tokens!", "Purchase Successful");
+    Show("Successfully purchased " + FormatGrouped(tokens) + " tokens!", "Purchase Successful", true);
   }
   Log::Info("Purchase Complete - Product: {}", productId);
   return PurchaseProcessingResult::Complete;

@@ -33,6 +33,8 @@ class IAPManager : public Component, public StoreListener {
   void BuyCoinsPack(int packId);
   // "" for a pack id outside 0..4.
   std::string GetProductIdForPack(int packId) const;
+  // The store's price text of a pack; empty until the store is ready or when it has none.
+  std::string PriceOfPack(int packId) const;
   // -1 for a product not in the table.
   int GetPackIdFromProductId(const std::string& productId) const;
   // 0 for a pack id outside 0..4.
@@ -56,7 +58,7 @@ class IAPManager : public Component, public StoreListener {
   void OnPurchaseFailed(const Product& product, const PurchaseFailureDescription& description) override;
 
  private:
-  void Show(const std::string& message, const std::string& title);
+  void Show(const std::string& message, const std::string& title, bool success = false);
 };
 
 }  // namespace brim

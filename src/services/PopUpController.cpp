@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TweenAnimation.h"
+#include "platform/ui/UIImage.h"
 #include "presentation/SoundManager.h"
 
 namespace brim {
@@ -18,17 +19,22 @@ void PopUpController::Describe(Fields& f) {
   f.Field("fadeAnimation", fadeAnimation);
   f.Field("popUpText", popUpText);
   f.Field("popupTitle", popupTitle);
+  f.Field("band", band);
+  f.Field("errorColor", errorColor);
+  f.Field("successColor", successColor);
 }
 
 void PopUpController::Methods(MethodTable& m) { m.Add("HidePopUp", [this] { HidePopUp(); }); }
 
-void PopUpController::ShowPopUp(const std::string& message, const std::string& title) {
+void PopUpController::ShowPopUp(const std::string& message, const std::string& title, Tone tone) {
   if (!popUpText || !popupTitle || !blocker) {
     Log::Error("PopUpController: One or more UI elements are not assigned!");
     return;
   }
   popUpText->SetText(message);
   popupTitle->SetText(title);
+  tone_ = tone;
+  if (UIImage* b = band.get()) b->SetColor(tone == Tone::Success ? successColor : errorColor);
 
   blocker->SetActive(true);
   Log::Info("Showing popup with title: {} and message: {}", title, message);

@@ -9,6 +9,9 @@
 #include "platform/services/SandboxStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIImage.h"
+#include "services/PopUpController.h"
 #include "services/IAPManager.h"
 #include "services/ScrollManager.h"
 #include "services/ShopManager.h"
@@ -59,6 +62,40 @@ TEST_F(ShopTest, EveryPackGrantsItsTokensThroughTheHeader) {
   EXPECT_EQ(store().completed.size(), 5u);
   EXPECT_EQ(IAPManager::GetTokensForPack(5), 0);
   EXPECT_EQ(iap->GetPackIdFromProductId("CoinsPack6"), -1);
+}
+
+TEST_F(ShopTest, CardsShowTheStoresPriceOnceItIsKnown) {
+  std::vector<Text*> labels;
+  for (int i = 0; i < 5; ++i) {
+    labels.push_back(Create("Buy" + std::to_string(i))->AddComponent<Text>());
+    labels.back()->SetText("BUY");
+    shop->priceLabels.push_back(labels.back());
+  }
+  store().prices = {{"CoinsPack1", "$0.99"}, {"CoinsPack3", "$4.99"}};
+  Frames(1);
+  EXPECT_EQ(labels[0]->text(), "$0.99");
+  EXPECT_EQ(labels[1]->text(), "BUY") << "a pack the store prices not yet keeps its button";
+  EXPECT_EQ(labels[2]->text(), "$4.99");
+  store().prices = {{"CoinsPack1", "$0.99"}, {"CoinsPack2", "$2.99"}, {"CoinsPack3", "$4.99"},
+                    {"CoinsPack4", "$8.99"}, {"CoinsPack5", "$19.99"}};
+  Frames(1);
+  EXPECT_EQ(labels[1]->text(), "$2.99");
+  EXPECT_EQ(labels[4]->text(), "$19.99");
+}
+
+TEST_F(ShopTest, ThePopUpBandIsGreenForASaleAndRedForAFailure) {
+  popUp->band = Create("Band")->AddComponent<UIImage>();
+  shop->buyCoinsPack(0);
+  Frames(1);
+  ASSERT_EQ(title(), "Purchase Successful");
+  EXPECT_EQ(popUp->tone(), PopUpController::Tone::Success);
+  EXPECT_EQ(popUp->band->color, popUp->successColor);
+  store().failNextPurchase = PurchaseFailureReason::PaymentDeclined;
+  shop->buyCoinsPack(1);
+  Frames(1);
+  ASSERT_EQ(title(), "Purchase Failed");
+  EXPECT_EQ(popUp->band->color, popUp->errorColor);
+  EXPECT_NE(popUp->errorColor, popUp->successColor);
 }
 
 TEST_F(ShopTest, UnknownProductGrantsNothingAndIsCompleted) {

@@ -3,6 +3,7 @@
 // the store is ready (or why not), starts purchases through the store controller, and is
 // handed every paid purchase until it answers that processing is complete. A purchase whose
 // processing was not completed is handed over again at the next initialisation.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ class StoreController {
  public:
   virtual ~StoreController() = default;
   virtual void InitiatePurchase(const std::string& productId) = 0;
+  // The store's own price text for a product ("$0.99"); empty when it has none.
+  virtual std::string PriceOf(const std::string& productId) const {
+    (void)productId;
+    return {};
+  }
 };
 
 class StoreListener {
@@ -86,10 +92,15 @@ class TestPurchaseService : public PurchaseService, public StoreController {
   std::vector<std::string> completed;      // transactions the game completed
   std::vector<std::string> purchasesAsked;  // product ids passed to InitiatePurchase
   std::vector<Product> unfinished;          // handed over again at the next initialisation
+  std::map<std::string, std::string> prices;  // product id -> price text
 
   void Initialize(StoreListener* listener, const Object* owner, std::vector<ProductDefinition> products) override;
   void Poll(double unscaledNow) override;
   void InitiatePurchase(const std::string& productId) override;
+  std::string PriceOf(const std::string& productId) const override {
+    auto it = prices.find(productId);
+    return it == prices.end() ? std::string() : it->second;
+  }
   bool initialized() const { return initialized_; }
 
  private:

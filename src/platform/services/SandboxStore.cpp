@@ -209,6 +209,12 @@ void SandboxStore::Poll(double) {
   }
 }
 
+std::string SandboxStore::PriceOf(const std::string& productId) const {
+  for (const CatalogueEntry& e : catalogue_)
+    if (e.id == productId) return e.price;
+  return {};
+}
+
 void SandboxStore::InitiatePurchase(const std::string& productId) {
   Outcome o;
   o.kind = Outcome::Kind::Failed;

@@ -33,6 +33,7 @@ class SandboxStore : public PurchaseService, public StoreController {
   void Initialize(StoreListener* listener, const Object* owner, std::vector<ProductDefinition> products) override;
   void Poll(double unscaledNow) override;
   void InitiatePurchase(const std::string& productId) override;
+  std::string PriceOf(const std::string& productId) const override;
 
   // The overlay's two answers (its buttons call these).
   void ConfirmBuy();
