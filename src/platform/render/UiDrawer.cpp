@@ -183,6 +183,24 @@ void UiDrawer::DrawFocusRing(const Selectable& s, const RectFrame& frame, float 
   ring(gap, 2.5f * scale, {0.02f, 0.03f, 0.08f, 0.8f});
 }
 
+void UiDrawer::DrawSelection(const Text& text, const Rect& rect, Font& face, int size) {
+  const float w = face.MeasureText(editing_->text(), size).x;
+  float x = rect.x;
+  switch (HFor(text.alignment)) {
+    case HAlign::Left: break;
+    case HAlign::Centre: x = rect.center().x - w * 0.5f; break;
+    case HAlign::Right: x = rect.x + rect.w - w; break;
+  }
+  const float h = face.LineHeight(size);
+  float y = rect.center().y - h * 0.5f;
+  if (VFor(text.alignment) == VAlign::Top) y = rect.y;
+  else if (VFor(text.alignment) == VAlign::Bottom) y = rect.y + rect.h - h;
+  UIStyle style;
+  style.colour = {0.2f, 0.55f, 1.0f, 0.55f};  // the usual selection blue, behind the text
+  const float pad = std::max(2.0f, static_cast<float>(size) * 0.08f);
+  ui_->DrawRect({x - pad, y, w + 2 * pad, h}, style);
+}
+
 void UiDrawer::DrawCaret(const Text& text, const Rect& rect, Font& face, int size) {
   if (std::fmod(now_, 1.0) >= 0.55) return;  // blinks
   const std::string& all = editing_->text();
@@ -390,6 +408,8 @@ void UiDrawer::DrawLabel(const Text& text, const RectFrame& frame, float scale) 
   style.wrap = true;
   if (std::fabs(p.scaleY - 1.0f) < 0.01f) {
     style.size = std::clamp(static_cast<int>(std::lround(wanted)), 1, 1024);
+    if (editing_ && editing_->allSelected() && editing_->textComponent.get() == &text)
+      DrawSelection(text, p.rect, face, style.size);
     ui_->DrawText(face, spans_, p.rect, style);
     if (editing_ && editing_->textComponent.get() == &text) DrawCaret(text, p.rect, face, style.size);
     return;

@@ -58,6 +58,7 @@ class UiDrawer {
   void DrawNamePlate(std::string_view id, const Rect& r, const glm::vec4& tint);
   void DrawCurrencyIcon(bool tokens, const Rect& r, float rotation, float alpha);
   void DrawFocusRing(const Selectable& s, const RectFrame& frame, float scale);
+  void DrawSelection(const Text& text, const Rect& rect, Font& face, int size);
   void DrawCaret(const Text& text, const Rect& rect, Font& face, int size);
 
   std::unique_ptr<UIRenderer> ui_;

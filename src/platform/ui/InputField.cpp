@@ -40,6 +40,7 @@ void InputField::Describe(Fields& f) {
   f.Field("placeholder", placeholder);
   f.Field("onValueChanged", onValueChanged);
   f.Field("onEndEdit", onEndEdit);
+  f.Field("padChoices", padChoices);
 }
 
 void InputField::Methods(MethodTable& m) {
@@ -103,6 +104,13 @@ void InputField::TypeText(std::string_view s) {
     add = Truncate(std::move(add), static_cast<int>(room));
     if (room == 0) add.clear();
   }
+  if (allSelected_ && !add.empty()) {
+    allSelected_ = false;
+    text_.clear();
+    caret_ = 0;
+    // The old text made no room: measure again against the empty field.
+    add = Truncate(std::move(add), characterLimit);
+  }
   if (add.empty()) return;
   text_.insert(caret_, add);
   caret_ += add.size();
@@ -110,7 +118,9 @@ void InputField::TypeText(std::string_view s) {
 }
 
 void InputField::Backspace() {
-  if (!IsInteractable() || caret_ == 0) return;
+  if (!IsInteractable()) return;
+  if (ClearSelection()) return;
+  if (caret_ == 0) return;
   size_t i = caret_ - 1;
   while (i > 0 && IsContinuation(static_cast<unsigned char>(text_[i]))) --i;
   text_.erase(i, caret_ - i);
@@ -119,14 +129,32 @@ void InputField::Backspace() {
 }
 
 void InputField::Delete() {
-  if (!IsInteractable() || caret_ >= text_.size()) return;
+  if (!IsInteractable()) return;
+  if (ClearSelection()) return;
+  if (caret_ >= text_.size()) return;
   size_t j = caret_ + 1;
   while (j < text_.size() && IsContinuation(static_cast<unsigned char>(text_[j]))) ++j;
   text_.erase(caret_, j - caret_);
   Changed(true);
 }
 
+bool InputField::ClearSelection() {
+  if (!allSelected()) return false;
+  allSelected_ = false;
+  text_.clear();
+  caret_ = 0;
+  Changed(true);
+  return true;
+}
+
 void InputField::MoveCaret(int characters) {
+  if (allSelected()) {
+    // The selection collapses to the side the caret goes.
+    allSelected_ = false;
+    caret_ = characters < 0 ? 0 : text_.size();
+    return;
+  }
+  allSelected_ = false;
   for (; characters < 0 && caret_ > 0; ++characters) {
     --caret_;
     while (caret_ > 0 && IsContinuation(static_cast<unsigned char>(text_[caret_]))) --caret_;
@@ -138,14 +166,40 @@ void InputField::MoveCaret(int characters) {
 }
 
 void InputField::BeginEdit() {
-  if (!focused_) original_ = text_;
+  if (!focused_) {
+    original_ = text_;
+    allSelected_ = true;
+    padPicking_ = false;
+    choice_ = -1;
+  }
   focused_ = true;
   caret_ = text_.size();
+}
+
+void InputField::ActivateFromPad() {
+  ActivateInputField();
+  if (!focused_ || padChoices.empty()) return;
+  padPicking_ = true;
+  allSelected_ = false;
+  choice_ = -1;
+}
+
+void InputField::PickChoice(int step) {
+  if (!focused_ || padChoices.empty()) return;
+  const int n = static_cast<int>(padChoices.size());
+  // The old text is the place before the first choice and after the last.
+  choice_ = choice_ < 0 ? (step > 0 ? 0 : n - 1) : choice_ + step;
+  std::string shown = choice_ >= 0 && choice_ < n ? padChoices[static_cast<size_t>(choice_)] : original_;
+  if (choice_ < 0 || choice_ >= n) choice_ = -1;
+  text_ = Truncate(std::move(shown), characterLimit);
+  caret_ = text_.size();
+  Changed(true);
 }
 
 void InputField::CancelEdit() {
   if (!focused_) return;
   focused_ = false;
+  allSelected_ = padPicking_ = false;
   if (original_ != text_) {
     text_ = original_;
     caret_ = text_.size();
@@ -156,6 +210,7 @@ void InputField::CancelEdit() {
 void InputField::Submit() {
   // The field keeps the focus, so the keyboard goes on from here.
   focused_ = false;
+  allSelected_ = padPicking_ = false;
   onEndEdit.Invoke(text_);
 }
 
@@ -173,13 +228,17 @@ void InputField::DeactivateInputField() {
     OnDeselect();
 }
 
-void InputField::OnSelect() {
-  if (IsInteractable()) BeginEdit();
+// The focus arriving does not start an edit: a click, Enter or pad A does.
+void InputField::OnSelect() {}
+
+void InputField::OnPointerClick(const PointerEventData&) {
+  if (IsInteractable() && !focused_) ActivateInputField();
 }
 
 void InputField::OnDeselect() {
   if (!focused_) return;
   focused_ = false;
+  allSelected_ = padPicking_ = false;
   onEndEdit.Invoke(text_);
 }
 

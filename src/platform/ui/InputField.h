@@ -1,13 +1,18 @@
 #pragma once
-// Single-line text entry. A click (or Submit while it has the focus) starts the edit; while
-// editing it takes the typed text and editing keys the event system hands it: typing and
-// backspace / delete at the caret, left / right / home / end move the caret. Enter, or
-// focus moving elsewhere, ends the edit and fires onEndEdit with the text; Escape cancels
-// the edit: the text goes back to what it was when the edit began and onEndEdit does not
-// fire. characterLimit counts characters (UTF-8 code points); 0 means no limit. The text
+// Single-line text entry. A click, or Submit (Enter, pad A) while it has the focus, starts
+// the edit; the focus landing on it does not. The edit begins with the whole text selected,
+// so typing replaces it; backspace / delete clear the selection, left / right / home / end
+// drop it and move the caret. While editing it takes the typed text and editing keys the
+// event system hands it: typing and backspace / delete at the caret. Enter, a click
+// elsewhere or focus moving away ends the edit and fires onEndEdit with the text; Escape
+// cancels the edit: the text goes back to what it was when the edit began and onEndEdit
+// does not fire.
+// A pad has no keys to type with: an edit begun from the pad picks from padChoices (up and
+// down step through them, A keeps the shown one, B goes back to the old text). characterLimit counts characters (UTF-8 code points); 0 means no limit. The text
 // is mirrored into textComponent (drawn without rich text), and placeholder is shown only
 // while the text is empty.
 #include <string>
+#include <vector>
 
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -23,6 +28,7 @@ class InputField : public Selectable {
   Ref<GameObject> placeholder;
   EventOf<std::string> onValueChanged;
   EventOf<std::string> onEndEdit;
+  std::vector<std::string> padChoices;
 
   void Describe(Fields& f) override;
   void Methods(MethodTable& m) override;
@@ -41,8 +47,16 @@ class InputField : public Selectable {
   void Delete();
   // Caret moves by characters; the caret sits before byte caret() of text().
   void MoveCaret(int characters);
-  void MoveCaretToStart() { caret_ = 0; }
-  void MoveCaretToEnd() { caret_ = text_.size(); }
+  void MoveCaretToStart() {
+    allSelected_ = false;
+    caret_ = 0;
+  }
+  void MoveCaretToEnd() {
+    allSelected_ = false;
+    caret_ = text_.size();
+  }
+  // The whole text is selected (the start of an edit): what is typed replaces it.
+  bool allSelected() const { return allSelected_ && focused_ && !text_.empty(); }
   size_t caret() const { return caret_; }
   // Ends the edit and fires onEndEdit; the field keeps the focus.
   void Submit();
@@ -51,10 +65,16 @@ class InputField : public Selectable {
 
   bool isFocused() const { return focused_; }
   void ActivateInputField();
+  // Starts an edit from the pad: the picker over padChoices (a plain edit without them).
+  void ActivateFromPad();
+  bool padPicking() const { return focused_ && padPicking_; }
+  // Shows the next (+1) or previous (-1) of padChoices.
+  void PickChoice(int step);
   void DeactivateInputField();
 
   void OnSelect() override;
   void OnDeselect() override;
+  void OnPointerClick(const PointerEventData&) override;
 
   static size_t CountChars(std::string_view utf8);
 
@@ -62,10 +82,14 @@ class InputField : public Selectable {
   void Changed(bool notify);
   void Sync();
   void BeginEdit();
+  bool ClearSelection();  // true when it cleared a selected text
   std::string text_;
   std::string original_;  // the text when the edit began, for Escape
   size_t caret_ = 0;      // byte offset, always on a character boundary
   bool focused_ = false;
+  bool allSelected_ = false;
+  bool padPicking_ = false;
+  int choice_ = -1;
 };
 
 }  // namespace brim
