@@ -6,6 +6,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/ui/UIEventSystem.h"
 
 namespace brim {
 namespace {
@@ -207,6 +208,11 @@ ScriptRunner::Status ScriptRunner::BeforeFrame(Engine& e) {
           std::optional<glm::vec2> p = (o && hooks_.pointOf) ? hooks_.pointOf(o) : std::nullopt;
           if (!p) {
             if (elapsed >= timeoutSeconds) Fail(s, "no visible widget at '" + s.target + "'");
+            return status_;
+          }
+          // A screen still opening takes no taps: wait for it as a player would.
+          if (auto* es = e.FindSystem<UIEventSystem>(); es && es->inputHeld()) {
+            if (elapsed >= timeoutSeconds) Fail(s, "the screen never took input for '" + s.target + "'");
             return status_;
           }
           e.input().SetPointer(*p);

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIPath.h"
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
@@ -60,11 +61,18 @@ void CareerRun::Fail(Engine& e, const std::string& why) {
 }
 
 bool CareerRun::Tap(Engine& e, const char* path) {
+  UIEventSystem& es = e.System<UIEventSystem>();
   if (tapPhase_ == 1) {
     e.input().SetPointerButton(false);
-    tapPhase_ = 0;
-    return true;
+    tapPhase_ = 2;
+    return false;
   }
+  if (tapPhase_ == 2) {
+    tapPhase_ = 0;
+    // A tap an opening curtain swallowed is made again once it has gone.
+    if (es.clickCount() != clicksBefore_) return true;
+  }
+  if (es.inputHeld()) return false;
   GameObject* o = UIPath::Find(e, path);
   glm::vec2 p;
   if (!o || !UIPath::ScreenCenter(o, &p)) {
@@ -72,6 +80,7 @@ bool CareerRun::Tap(Engine& e, const char* path) {
       Fail(e, std::string("no '") + path + "' to press in scene '" + e.activeScene().name() + "'");
     return false;
   }
+  clicksBefore_ = es.clickCount();
   e.input().SetPointer(p);
   e.input().SetPointerButton(true);
   tapPhase_ = 1;

@@ -52,6 +52,7 @@ class CareerRun {
   Phase phase_ = Phase::Menu;
   double phaseStart_ = 0.0;
   int tapPhase_ = 0;
+  long clicksBefore_ = 0;
   bool tapped_ = false;
   // Settings detour: 0 not started, 1 press SETTINGS, 2 press the difficulty down, 3 check it
   // and press BACK, 4 back on the landing page.

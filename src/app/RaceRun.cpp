@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIPath.h"
 #include "platform/vehicle/AIDriver.h"
 #include "platform/vehicle/CarController.h"
@@ -70,17 +71,26 @@ void RaceRun::PressStart(Engine& e) {
   if (!m) return;
   if (pressPhase_ == 1) {
     e.input().SetPointerButton(false);
-    pressed_ = true;
+    pressPhase_ = 2;
     return;
+  }
+  if (pressPhase_ == 2) {
+    // A press the opening curtain swallowed is made again.
+    const long clicks = e.System<UIEventSystem>().clickCount();
+    pressed_ = clicks != clicksBefore_;
+    pressPhase_ = 0;
+    if (pressed_) return;
   }
   if (!Shown(m->raceLobbyUI)) {
     // Race 0 has no lobby: it starts by itself.
     if (m->loadingTimeCounter > 0 || (LevelController::Instance && m->levelIndex == 0)) pressed_ = true;
     return;
   }
+  if (auto* es = e.FindSystem<UIEventSystem>(); es && es->inputHeld()) return;  // the lobby still opening
   Button* b = FindStartButton(m->raceLobbyUI.get());
   glm::vec2 p;
   if (!b || !b->gameObject()->activeInHierarchy() || !UIPath::ScreenCenter(b->gameObject(), &p)) return;
+  clicksBefore_ = e.System<UIEventSystem>().clickCount();
   e.input().SetPointer(p);
   e.input().SetPointerButton(true);
   pressPhase_ = 1;

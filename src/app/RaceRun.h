@@ -47,6 +47,7 @@ class RaceRun {
   std::chrono::steady_clock::time_point wallStart_;
   bool pressed_ = false;
   int pressPhase_ = 0;
+  long clicksBefore_ = 0;
   bool autopilotOn_ = false;
   bool snapshotTaken_ = false;
   int credits0_ = 0, tokens0_ = 0, xp0_ = 0;

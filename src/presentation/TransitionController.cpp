@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/ui/UIEventSystem.h"
 
 namespace brim {
 
@@ -69,6 +70,15 @@ Routine TransitionController::Slide(Pair p, bool closing) {
 
 // --- in-scene curtain ---
 
+void TransitionController::HoldInput(bool on) {
+  if (UIEventSystem* es = engine().FindSystem<UIEventSystem>()) {
+    if (on) es->HoldInput(this);
+    else es->ReleaseInput(this);
+  }
+}
+
+void TransitionController::OnDisable() { HoldInput(false); }
+
 void TransitionController::Transition() {
   if (isTransitioning) return;
   isTransitioning = true;
@@ -131,6 +141,7 @@ void TransitionController::TransitionForSceneExit() {
   Log::Info("TransitionForSceneExit");
   if (isTransitioning) return;
   isTransitioning = true;
+  HoldInput(true);
   StartCoroutine(ReturnBlueImagesForSceneExit());
   StartCoroutine(ReturnYellowImagesForSceneExit());
   if (ForceCurtains) ForceCurtains->SetActive(false);
@@ -142,6 +153,7 @@ Routine TransitionController::ReturnYellowImagesForSceneExit() {
   co_await Wait{returnDelay};
   co_await Slide(Yellow(), false);
   isTransitioning = false;
+  HoldInput(false);
 }
 
 }  // namespace brim

@@ -1,7 +1,9 @@
 #pragma once
 // The sliding curtain: a yellow and a blue pair of panels that meet in the middle and part
 // again. In-scene curtain (close, pause, open), scene-load curtain (close, then announce) and
-// opening curtain (open from closed). Everything runs on game time.
+// opening curtain (open from closed). Everything runs on game time. While the opening
+// curtain moves the screen takes no input: a screen coming into view takes none until it is
+// open.
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
@@ -33,6 +35,7 @@ class TransitionController : public Component {
   void Describe(Fields& f) override;
   void Methods(MethodTable& m) override;
   void Awake() override;
+  void OnDisable() override;
 
   void Transition();
   void TransitionForSceneLoad();
@@ -55,6 +58,7 @@ class TransitionController : public Component {
   Routine MoveYellowImagesForSceneLoad();
   Routine MoveBlueImagesForSceneLoad();
   void CheckBothTransitionsComplete();
+  void HoldInput(bool on);
   Routine ReturnBlueImagesForSceneExit();
   Routine ReturnYellowImagesForSceneExit();
 };

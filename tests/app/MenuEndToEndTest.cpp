@@ -86,6 +86,12 @@ TEST_F(MenuEndToEnd, NewPlayerRacesTheTutorialFromTheGarageAndComesBack) {
   CheckMenuAgainstProfile();
 }
 
+TEST_F(MenuEndToEnd, ReturnsThatCloseTheResultsLineGoNoFurther) {
+  ExeRun r = Play(BRIM_TEST_DIR "/app/scripts/results_dialogue_returns.script");
+  ASSERT_EQ(r.code, 0) << Tail(r.err);
+  EXPECT_EQ(Read(dir_).level, 0) << "no quick race was started by the presses";
+}
+
 TEST_F(MenuEndToEnd, FullMenuToRaceTwoAndBack) {
   {
     // A player two races in: races 0 to 2 open.

@@ -405,6 +405,8 @@ TEST(DialogueInRaceScene, KeysTapThroughWithoutPressingTheLobby) {
         h->onCancel.AddListener([&] { ++backs; });
       }
     ASSERT_TRUE(w.engine().RunUntil([&] { return dm && dm->dialoguePanel->activeSelf(); }, 2.0f));
+    // Once the scene's opening curtain has gone: until then no key counts.
+    ASSERT_TRUE(w.engine().RunUntil([&] { return !w.engine().System<UIEventSystem>().inputHeld(); }, 5.0f));
     w.engine().input().SetKey(Key::Escape, true);
     w.Frames(1);
     w.engine().input().SetKey(Key::Escape, false);

@@ -94,6 +94,22 @@ void UIEventSystem::SetSelected(Selectable* s) {
   if (s && selected_.get() == s) s->OnSelect();
 }
 
+void UIEventSystem::HoldInput(Component* by) {
+  if (!by) return;
+  for (const Ref<Component>& h : holds_)
+    if (h.get() == by) return;
+  holds_.push_back(by);
+}
+
+void UIEventSystem::ReleaseInput(Component* by) {
+  std::erase_if(holds_, [by](const Ref<Component>& h) { return !h || h.get() == by; });
+}
+
+bool UIEventSystem::inputHeld() const {
+  std::erase_if(holds_, [](const Ref<Component>& h) { return !h; });
+  return !holds_.empty();
+}
+
 void UIEventSystem::PushText(std::string utf8) { engine_.input().TypeText(std::move(utf8)); }
 void UIEventSystem::PushBackspace() { engine_.input().PressKey(Key::Backspace); }
 void UIEventSystem::PushSubmit() { engine_.input().PressKey(Key::Return); }
@@ -335,9 +351,18 @@ void UIEventSystem::Land(const Scan& s) {
   if (first || !selected_ || !s.Available(selected_.get())) Focus(first);
 }
 
-bool UIEventSystem::Move(MoveDirection d) {
+bool UIEventSystem::Reveal(const Scan& s) {
+  if (!revealFirst_) return false;
+  revealFirst_ = false;
   keyboardMode_ = true;
+  if (!selected_ || !s.Available(selected_.get())) Land(s);
+  return true;
+}
+
+bool UIEventSystem::Move(MoveDirection d) {
   Scan s = ScanUi();
+  if (Reveal(s)) return selected_.get() != nullptr;
+  keyboardMode_ = true;
   Selectable* cur = selected_.get();
   if (!cur || !s.Available(cur) || cur->navigationMode == NavigationMode::None || Covered(s, cur)) {
     Land(s);
@@ -351,9 +376,10 @@ bool UIEventSystem::Move(MoveDirection d) {
 }
 
 bool UIEventSystem::Submit() {
+  const Scan scan = ScanUi();
+  if (Reveal(scan)) return false;
   keyboardMode_ = true;
   Selectable* s = selected_.get();
-  const Scan scan = ScanUi();
   if (!s || s->navigationMode == NavigationMode::None || !scan.Available(s)) {
     // The first press only shows where the focus is.
     Land(scan);
@@ -362,6 +388,7 @@ bool UIEventSystem::Submit() {
   if (Covered(scan, s)) return false;  // under a pop-up or a curtain: a tap would not reach it
   if (auto* field = dynamic_cast<InputField*>(s)) {
     if (field->isFocused()) field->Submit();
+    else if (padSubmit_) field->ActivateFromPad();
     else field->ActivateInputField();
     return true;
   }
@@ -418,11 +445,20 @@ bool UIEventSystem::EditKey(const KeyboardEvent& ev) {
   }
 }
 
+bool UIEventSystem::Guarded() {
+  const double now = engine_.time().unscaledTime;
+  if (now >= guardUntil_) return false;
+  guardUntil_ = now + dialogueGuard;  // a run of quick presses goes on being eaten
+  return true;
+}
+
 void UIEventSystem::KeyEvents() {
   const std::vector<KeyboardEvent> events = engine_.input().keyEvents();  // handlers may feed more
   for (const KeyboardEvent& ev : events) {
     if (EditKey(ev)) continue;
     if (!ev.text.empty()) continue;  // typing with no field being edited goes nowhere
+    if (!ev.repeat && ev.key != Key::Unknown && (ev.key < Key::F1 || ev.key > Key::F12) && Guarded()) continue;
+    if (!ev.repeat && ev.key != Key::Unknown && (ev.key < Key::F1 || ev.key > Key::F12)) ShowFocusForKeys();
     switch (ev.key) {
       case Key::Up: Move(MoveDirection::Up); break;
       case Key::Down: Move(MoveDirection::Down); break;
@@ -443,15 +479,33 @@ void UIEventSystem::KeyEvents() {
   }
 }
 
+void UIEventSystem::ShowFocusForKeys() {
+  // Reveal() decides about the moves and presses; other keys show the focus where it is.
+  if (!revealFirst_) keyboardMode_ = true;
+}
+
 void UIEventSystem::PadInput() {
   Input& in = engine_.input();
   if (!in.padConnected()) {
     for (Repeat& r : repeat_) r.held = false;
     return;
   }
+  bool anyDown = false;
+  for (int b = 0; b < static_cast<int>(PadButton::Count); ++b)
+    if (in.GetPadButtonDown(static_cast<PadButton>(b))) anyDown = true;
+  if (anyDown && Guarded()) {
+    for (Repeat& r : repeat_) r.held = true, r.next = 1e300;
+    return;
+  }
+  if (anyDown) ShowFocusForKeys();
   if (in.GetPadButtonDown(PadButton::South)) {
-    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->Submit();
-    else Submit();
+    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) {
+      f->Submit();
+    } else {
+      padSubmit_ = true;
+      Submit();
+      padSubmit_ = false;
+    }
   }
   if (in.GetPadButtonDown(PadButton::East)) {
     if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->CancelEdit();
@@ -478,6 +532,11 @@ void UIEventSystem::PadInput() {
     } else if (now + 1e-6 >= r.next) {
       r.next += repeatInterval;
     } else {
+      continue;
+    }
+    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->padPicking()) {
+      // The picker takes up and down; left and right have nowhere to go while it is open.
+      if (i < 2) f->PickChoice(i == 0 ? -1 : 1);
       continue;
     }
     if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->Submit();
@@ -516,19 +575,39 @@ void UIEventSystem::Hover() {
 
 void UIEventSystem::KeepFocus() {
   Selectable* sel = selected_.get();
-  if (!sel && !keyboardMode_ && !modal_ && !screen_) return;  // nothing to look after
+  // Looked at even with nothing focused: a pop-up opening must take the focus.
   Scan s = ScanUi();
   CancelHandler* screen = s.Target(false);
   const bool modalOpened = s.modal && s.modal != modal_.get();
   const bool modalClosed = !s.modal && modal_;
   if (modalOpened) beforeModal_ = sel;
+  const bool closedWasEmpty = modalClosed && !modalHadItems_;
   modal_ = s.modal;
+  if (modalOpened) modalLanded_ = false;
+  if (s.modal) modalHadItems_ = !s.Navigable().empty();
+  // Its buttons may come a frame or two after the pop-up itself (a fade from nothing).
+  const bool landModal = s.modal && modalHadItems_ && !modalLanded_;
   const bool screenChanged = screen != screen_.get();
   screen_ = screen;
   if (sel && !s.Available(sel)) {
     // A field hidden mid-edit ends its edit in its own OnDisable.
     SetSelected(nullptr);
     sel = nullptr;
+  }
+  if (landModal) {
+    // A pop-up or menu opens on its default button with the focus shown, whoever opened it.
+    keyboardMode_ = true;
+    revealFirst_ = false;
+    modalLanded_ = true;
+  }
+  if (closedWasEmpty && keyboardMode_) {
+    // The presses that tapped through a dialogue go no further: the next one shows the focus.
+    keyboardMode_ = false;
+    revealFirst_ = true;
+    guardUntil_ = engine_.time().unscaledTime + dialogueGuard;
+    if (Selectable* back = beforeModal_.get(); back && s.Available(back)) Focus(back);
+    beforeModal_.reset();
+    return;
   }
   if (!keyboardMode_) return;
   if (modalClosed) {
@@ -540,7 +619,7 @@ void UIEventSystem::KeepFocus() {
     beforeModal_.reset();
   }
   const bool outsideScreen = sel && screen && !Scan::Within(sel->gameObject(), screen);
-  if (!sel || (screenChanged && outsideScreen) || modalOpened) {
+  if (!sel || (screenChanged && outsideScreen) || landModal) {
     Land(s);
   } else if (Covered(s, sel)) {
     // Something came over it: go to what can be reached, else wait where it is (a curtain
@@ -558,13 +637,28 @@ PointerEventData UIEventSystem::EventAt(glm::vec2 pos) {
 }
 
 void UIEventSystem::EarlyUpdate() {
+  Input& in = engine_.input();
+  if (inputHeld()) {
+    // The pad's held directions are noted, so one held through the hold does not press
+    // when it ends; a press begun before the hold lets go without a click.
+    for (Repeat& r : repeat_) {
+      r.held = true;
+      r.next = 1e300;
+    }
+    if (pointerActive_) {
+      eligibleForClick_ = false;
+      if (in.GetMouseButtonUp() || !in.GetMouseButton()) PointerUp(in.mousePosition());
+    }
+    KeepFocus();
+    return;
+  }
   KeyEvents();
   PadInput();
   Wheel();
-  Input& in = engine_.input();
   glm::vec2 pos = in.mousePosition();
   if (in.GetMouseButtonDown()) {
     keyboardMode_ = false;  // a pointer user needs no focus frame
+    revealFirst_ = false;
     PointerDown(pos);
   }
   if (pointerActive_) {

@@ -18,12 +18,23 @@
 //   it: onUnhandledCancel (Escape and pad Back only; the app quits on it).
 // - While an input field is being edited it takes typed text and its editing keys (left,
 //   right, home, end, backspace, delete, Enter ends the edit, Escape cancels it); up and
-//   down end the edit and move on.
+//   down end the edit and move on. Pad A on a field opens its pad picker (InputField): the
+//   d-pad's up and down step through the choices, A keeps one, B cancels.
 // - The first move, submit or cancel key shows the focus (focusVisible); a pointer press
 //   hides it again. While it is shown, focus lands on the screen's first widget whenever
 //   nothing has it, the focused widget disappears, a new screen (the innermost cancel
 //   handler) appears, or a modal opens; closing the modal gives it back where it was.
 //   While it is hidden, a widget that disappears simply loses the focus.
+// - A pop-up or menu that opens (a modal) takes the focus on its default widget and shows
+//   it, whatever opened it, so Enter presses its default button at once. Any key or pad
+//   button (not typed text) shows the focus: a pause menu opened with the pad's Start shows
+//   where the focus is.
+// - When a modal with nothing to focus closes (a dialogue), the focus comes back hidden and
+//   the next move or press only shows it, and a run of quick presses that goes on from the
+//   dialogue (each within dialogueGuard of the one before) is eaten: the presses that
+//   tapped through the dialogue do not go on to press the screen behind it.
+// - While something holds the input (a curtain moving over the screen), presses, moves,
+//   clicks and typing go nowhere; a key or button held when the hold ends presses nothing.
 // - Moving the pointer over a button highlights it and moves the focus there; the wheel
 //   scrolls the scroll view under the pointer. A focused item of a scroll view is scrolled
 //   into sight.
@@ -87,6 +98,12 @@ class UIEventSystem : public EngineSystem {
   CancelHandler* CancelTarget(bool fromPad = false) const;
   CancelHandler* ActiveModal() const;
 
+  // While any live holder holds the input, presses, moves and clicks go nowhere (see above).
+  // A holder that is destroyed lets go by itself.
+  void HoldInput(Component* by);
+  void ReleaseInput(Component* by);
+  bool inputHeld() const;
+
   // --- text input (the engine's Input carries it; these feed it) ---
   void PushText(std::string utf8);
   void PushBackspace();
@@ -95,6 +112,8 @@ class UIEventSystem : public EngineSystem {
   // Pointer travel (screen pixels) before a press turns into a drag.
   float dragThreshold = 10.0f;
   float repeatDelay = 0.4f;
+  // Seconds (real time) a press must follow the last one to count after a dialogue closed.
+  float dialogueGuard = 0.4f;
   float repeatInterval = 0.12f;
   // Stick deflection that counts as a direction press.
   float stickThreshold = 0.5f;
@@ -120,6 +139,7 @@ class UIEventSystem : public EngineSystem {
   void Wheel();
   void Hover();
   void KeepFocus();
+  void ShowFocusForKeys();
   void Land(const Scan& s);
   void Focus(Selectable* s);
   bool EditKey(const KeyboardEvent& ev);
@@ -138,7 +158,17 @@ class UIEventSystem : public EngineSystem {
   bool keyboardMode_ = false;
   Ref<CancelHandler> screen_;
   Ref<CancelHandler> modal_;
+  bool modalHadItems_ = false;
+  bool modalLanded_ = false;
   Ref<Selectable> beforeModal_;
+  // The next move or press only shows the focus.
+  bool revealFirst_ = false;
+  bool padSubmit_ = false;  // the submit in progress came from the pad
+  double guardUntil_ = -1.0;
+  bool Guarded();
+  // The first one that took the focus while it was hidden only shows it.
+  bool Reveal(const Scan& s);
+  mutable std::vector<Ref<Component>> holds_;
   glm::vec2 lastHoverPos_{-1.0f};
   struct Repeat {
     bool held = false;

@@ -30,9 +30,17 @@ GameObject* UIPath::ClickAt(Engine& e, glm::vec2 screenPos, float dt) {
 }
 
 GameObject* UIPath::Tap(Engine& e, std::string_view path, float dt) {
-  glm::vec2 p;
-  if (!ScreenCenter(Find(e, path), &p)) return nullptr;
-  return ClickAt(e, p, dt);
+  // As a player would: once the screen takes input. An opening curtain holds it a moment,
+  // and one that starts while the tap is on its way swallows it: tap again once it is open.
+  auto& es = e.System<UIEventSystem>();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int i = 0; i < 600 && es.inputHeld(); ++i) e.Step(dt);
+    glm::vec2 p;
+    if (!ScreenCenter(Find(e, path), &p)) return nullptr;
+    if (GameObject* hit = ClickAt(e, p, dt)) return hit;
+    if (!es.inputHeld()) return nullptr;
+  }
+  return nullptr;
 }
 
 void UIPath::Drag(Engine& e, glm::vec2 from, glm::vec2 to, int steps, float dt) {

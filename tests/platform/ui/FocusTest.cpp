@@ -2,6 +2,8 @@
 // click, cancel routing, modals, hidden widgets, hover, the wheel, sliders and text editing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/CancelHandler.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -293,6 +295,140 @@ TEST_F(Focus, AModalTrapsTheFocusAndGivesItBackWhenItCloses) {
   EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(Focus, APopUpOpensOnItsDefaultButtonWhateverOpenedIt) {
+  int ok = 0, other = 0;
+  Button* open = MakeButton("Buy", nullptr, {100, 100, 200, 100}, &other);
+  GameObject* popup = Widget("PopUp", nullptr, {600, 400, 600, 400});
+  popup->AddComponent<CancelHandler>()->modal = true;
+  Button* okButton = MakeButton("Ok", popup, {50, 250, 200, 100}, &ok);
+  okButton->onClick.AddListener([popup] { popup->SetActive(false); });
+  popup->SetActive(false);
+  open->onClick.AddListener([popup] { popup->SetActive(true); });
+  struct Case {
+    const char* by;
+    std::function<void()> open;
+  } cases[] = {
+      {"mouse", [&] { Click({200, 150}); }},
+      {"keys", [&] {
+         Press(Key::Down);
+         Press(Key::Return);
+       }},
+      {"code", [&] { popup->SetActive(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.by);
+    ok = 0;
+    c.open();
+    Frame();
+    ASSERT_TRUE(popup->activeSelf());
+    EXPECT_EQ(Focused(), "Ok");
+    EXPECT_EQ(es().focusShown(), okButton) << "the default button shows its focus";
+    Press(Key::Return);
+    EXPECT_EQ(ok, 1) << "one Enter presses it";
+    EXPECT_FALSE(popup->activeSelf());
+    Click({1800, 1000});  // back to the pointer for the next case
+  }
+}
+
+TEST_F(Focus, AnyPadButtonShowsTheFocus) {
+  MakeButton("Resume", nullptr, {100, 100, 200, 100}, nullptr)->Select();
+  Frame();
+  EXPECT_EQ(es().focusShown(), nullptr);
+  Pad(PadButton::Start);  // what opens the pause menu
+  EXPECT_EQ(Focused(), "Resume");
+  EXPECT_NE(es().focusShown(), nullptr);
+}
+
+// A dialogue is a modal with nothing to focus, tapped on with the same keys the screen
+// behind it takes.
+class DialogueOver : public Focus {
+ protected:
+  DialogueOver() {
+    MakeButton("MainMenu", nullptr, {100, 100, 200, 100}, &clicks);
+    MakeButton("Next", nullptr, {400, 100, 200, 100}, &clicks);
+    dialogue = Panel("Dialogue", nullptr, {0, 600, 1920, 480});
+    dialogue->AddComponent<CancelHandler>()->modal = true;
+    Frame();
+  }
+  // Taps like the dialogue does: it closes on the n-th press.
+  void Hammer(Key k, int presses, int closesOn, float gap) {
+    for (int i = 1; i <= presses; ++i) {
+      e.input().SetKey(k, true);
+      Frame();
+      if (i == closesOn) dialogue->SetActive(false);
+      e.input().SetKey(k, false);
+      for (float t = 1.0f / 60.0f; t < gap; t += 1.0f / 60.0f) Frame();
+    }
+  }
+  GameObject* dialogue;
+  int clicks = 0;
+};
+
+TEST_F(DialogueOver, PressesThatTapThroughItGoNoFurther) {
+  for (Key k : {Key::Return, Key::Space}) {
+    SCOPED_TRACE(KeyName(k));
+    clicks = 0;
+    dialogue->SetActive(true);
+    Frame();
+    Hammer(k, 7, 2, 0.2f);
+    EXPECT_EQ(clicks, 0) << "the run of presses is eaten";
+    for (int i = 0; i < 30; ++i) Frame();
+    Press(k);
+    EXPECT_EQ(clicks, 0) << "the first press after a pause only shows the focus";
+    EXPECT_EQ(es().focusShown() ? es().focusShown()->gameObject()->name : "", "MainMenu");
+    Press(k);
+    EXPECT_EQ(clicks, 1);
+  }
+}
+
+TEST_F(DialogueOver, ArrowsAfterItShowTheFocusFirst) {
+  Hammer(Key::Return, 1, 1, 0.5f);
+  Press(Key::Right);
+  EXPECT_EQ(Focused(), "MainMenu");
+  Press(Key::Right);
+  EXPECT_EQ(Focused(), "Next");
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(Focus, NothingIsPressedWhileTheInputIsHeld) {
+  int clicks = 0;
+  MakeButton("Career", nullptr, {100, 100, 200, 100}, &clicks);
+  MakeButton("Garage", nullptr, {100, 300, 200, 100}, &clicks);
+  GameObject* curtainObj = e.CreateObject("Curtain");
+  Component* curtain = curtainObj->AddComponent<CancelHandler>();
+  Frame();
+  Press(Key::Down);
+  ASSERT_EQ(Focused(), "Career");
+
+  es().HoldInput(curtain);
+  Press(Key::Return);
+  Press(Key::Down);
+  Click({200, 150});
+  Pad(PadButton::South);
+  e.input().SetPadButton(PadButton::DpadDown, true);  // held into the opening
+  e.input().SetKey(Key::Return, true);
+  Frame();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(Focused(), "Career");
+  EXPECT_TRUE(es().inputHeld());
+
+  es().ReleaseInput(curtain);
+  for (int i = 0; i < 60; ++i) Frame();
+  e.input().SetKey(Key::Return, false);
+  e.input().SetPadButton(PadButton::DpadDown, false);
+  Frame();
+  EXPECT_EQ(clicks, 0) << "keys held from before press nothing";
+  EXPECT_EQ(Focused(), "Career");
+  Press(Key::Return);
+  EXPECT_EQ(clicks, 1);
+
+  // A holder that goes away lets go.
+  es().HoldInput(curtain);
+  e.Destroy(curtainObj);
+  Frame();
+  EXPECT_FALSE(es().inputHeld());
+}
+
 TEST_F(Focus, ANewScreenTakesTheFocusOnItsMarkedWidget) {
   int back = 0;
   GameObject* landing = Widget("Landing", nullptr, {0, 0, 1920, 1080});
@@ -417,6 +553,7 @@ TEST_F(EditField, EditingKeysWorkAtTheCaret) {
     const char* text;
     const char* want;
   } steps[] = {
+      {Key::End, nullptr, "Ace"},       // drops the selection the edit began with
       {Key::Left, nullptr, "Ace"},      {Key::Unknown, "\xC3\xA9", "Ac\xC3\xA9" "e"},
       {Key::Home, nullptr, "Ac\xC3\xA9" "e"}, {Key::Delete, nullptr, "c\xC3\xA9" "e"},
       {Key::Unknown, "R", "Rc\xC3\xA9" "e"},   {Key::Right, nullptr, "Rc\xC3\xA9" "e"},
@@ -454,9 +591,9 @@ TEST_F(EditField, EscapeRestoresTheTextAndFiresNoEndEdit) {
   EXPECT_EQ(cancels, 1);
   Press(Key::Return);  // Submit on the field starts a new edit
   EXPECT_TRUE(field->isFocused());
-  Type("!");
+  Type("!");  // over the selected old text
   Press(Key::Down);  // leaving ends the edit and moves on
-  EXPECT_EQ(ended, (std::vector<std::string>{"Kai!"}));
+  EXPECT_EQ(ended, (std::vector<std::string>{"!"}));
   EXPECT_EQ(Focused(), "Below");
 }
 
@@ -470,6 +607,122 @@ TEST_F(EditField, CharacterLimitCutsWhatIsTypedNotWhatFollowsTheCaret) {
   Press(Key::Delete);
   Type("xy");
   EXPECT_EQ(field->text(), "xbcd");
+}
+
+TEST_F(EditField, TheEditStartsOnAClickEnterOrPadAButNotWhenTheFocusArrives) {
+  struct Case {
+    const char* how;
+    std::function<void()> start;
+  } cases[] = {
+      {"click", [&] { Click({300, 140}); }},
+      {"Enter", [&] { Press(Key::Return); }},
+      {"pad A", [&] { Pad(PadButton::South); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    field->SetText("Player");
+    field->Select();
+    Press(Key::Up);  // the focus ring on the field
+    ASSERT_EQ(Focused(), "Name");
+    EXPECT_FALSE(field->isFocused()) << "the focus alone starts no edit";
+    Type("x");
+    EXPECT_EQ(field->text(), "Player");
+    c.start();
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(field->allSelected()) << "the old name is selected";
+    Type("Ace");
+    EXPECT_EQ(field->text(), "Ace") << "typing replaces it";
+    Press(Key::Return);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended.back(), "Ace");
+  }
+  // Hovering the field does not start an edit either.
+  MoveTo({310, 150});
+  MoveTo({320, 150});
+  EXPECT_FALSE(field->isFocused());
+}
+
+TEST_F(EditField, TheSelectionGoesWithTheFirstEditingKey) {
+  struct Case {
+    Key key;
+    const char* then;  // typed after the key
+    const char* want;
+  } cases[] = {
+      {Key::Backspace, "Z", "Z"},
+      {Key::Delete, "", ""},
+      {Key::End, "!", "Player!"},
+      {Key::Right, "!", "Player!"},
+      {Key::Home, ">", ">Player"},
+      {Key::Left, ">", ">Player"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyName(c.key));
+    field->SetText("Player");
+    field->ActivateInputField();
+    Press(c.key);
+    EXPECT_FALSE(field->allSelected());
+    if (*c.then) Type(c.then);
+    EXPECT_EQ(field->text(), c.want);
+    field->Submit();
+  }
+}
+
+TEST_F(EditField, TheEditEndsOnEnterEscapeOrAClickElsewhere) {
+  struct Case {
+    const char* how;
+    std::function<void()> end;
+    const char* text;
+    bool endEdit;
+  } cases[] = {
+      {"Enter", [&] { Press(Key::Return); }, "Kai", true},
+      {"Escape", [&] { Press(Key::Escape); }, "Player", false},
+      {"click elsewhere", [&] { Click({1500, 900}); }, "Kai", true},
+      {"click on a button", [&] { Click({150, 350}); }, "Kai", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    field->SetText("Player");
+    ended.clear();
+    Click({300, 140});
+    Type("Kai");
+    c.end();
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(field->text(), c.text);
+    EXPECT_EQ(ended.size(), c.endEdit ? 1u : 0u);
+  }
+}
+
+TEST_F(EditField, APadPicksFromTheChoices) {
+  field->padChoices = {"Ace", "Blaze", "Nova"};
+  field->SetText("Player");
+  field->Select();
+  Pad(PadButton::DpadUp);  // shows the focus
+  Pad(PadButton::South);
+  ASSERT_TRUE(field->padPicking());
+  struct Step {
+    PadButton b;
+    const char* want;
+  } steps[] = {{PadButton::DpadDown, "Ace"}, {PadButton::DpadDown, "Blaze"}, {PadButton::DpadDown, "Nova"},
+               {PadButton::DpadDown, "Player"}, {PadButton::DpadUp, "Nova"},  {PadButton::DpadLeft, "Nova"}};
+  for (const Step& st : steps) {
+    Pad(st.b);
+    EXPECT_EQ(field->text(), st.want);
+  }
+  EXPECT_EQ(Focused(), "Name") << "the picker keeps the focus";
+  Pad(PadButton::South);
+  EXPECT_EQ(ended, (std::vector<std::string>{"Nova"}));
+  EXPECT_FALSE(field->isFocused());
+
+  Pad(PadButton::South);
+  Pad(PadButton::DpadDown);
+  Pad(PadButton::East);  // B: back to what it was
+  EXPECT_EQ(field->text(), "Nova");
+  EXPECT_EQ(ended.size(), 1u);
+
+  field->padChoices.clear();  // no choices: a plain edit, the keyboard still types
+  Pad(PadButton::South);
+  EXPECT_TRUE(field->isFocused());
+  EXPECT_FALSE(field->padPicking());
 }
 
 }  // namespace
