@@ -130,6 +130,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     std::fputs("brimvolt: --data-dir: the folder must not be empty (use :memory: to keep nothing)\n", stderr);
     return 2;
   }
+  o.sizeAsked = app.count("--width") > 0 || app.count("--height") > 0;
   return std::nullopt;
 }
 

@@ -28,6 +28,7 @@ struct Options {
   bool fullscreen = false;
   int width = 1280;
   int height = 720;
+  bool sizeAsked = false;  // --width or --height given: that size, else one that fits the display
   std::string contentDir;
   // Windowed frame cap: -1 = the "FpsLimit" setting, else the display's refresh rate; 0 = none.
   int fpsLimit = -1;

@@ -114,6 +114,7 @@ bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
   WindowOptions wo;
   wo.width = o.width;
   wo.height = o.height;
+  wo.fitToDisplay = !o.sizeAsked;
   wo.fullscreen = o.fullscreen;
   wo.vsync = true;
   wo.resizable = true;
@@ -153,9 +154,11 @@ bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
 }
 
 void SdlFrontend::SyncScreen(Engine& engine) {
-  // The canvas scales to the window; pointer positions are in the same units.
-  engine.screen().width = std::max(window_->width(), 1);
-  engine.screen().height = std::max(window_->height(), 1);
+  // The canvas scales to the window; pointer positions are in the same units. The real size,
+  // read after every change, never the one asked for.
+  const WindowSize laid = window_->layoutSize();
+  engine.screen().width = std::max(laid.width, 1);
+  engine.screen().height = std::max(laid.height, 1);
   input_->SetWindowSize(engine.screen().width, engine.screen().height);
   const int dw = window_->drawableWidth(), dh = window_->drawableHeight();
   if (dw != drawnW_ || dh != drawnH_ || engine.screen().width != laidW_ || engine.screen().height != laidH_) {
@@ -208,7 +211,7 @@ void SdlFrontend::Act(Engine& engine, FrontendAction action) {
 
 void SdlFrontend::Draw(Engine& engine) {
   const int w = window_->drawableWidth(), h = window_->drawableHeight();
-  const float ratio = static_cast<float>(w) / static_cast<float>(std::max(window_->width(), 1));
+  const float ratio = static_cast<float>(w) / static_cast<float>(std::max(engine.screen().width, 1));
   scene_->Render(engine, w, h);
   ui_->Begin(w, h);
   ui_->DrawCanvases(engine, ratio, [this](std::string_view name) { return scene_->FindTexture(name); });

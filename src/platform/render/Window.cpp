@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/engine/Log.h"
@@ -24,6 +26,24 @@ bool DriverWasAskedFor(const char* driver) {
   return (env && std::strstr(env, driver)) || (hint && std::strstr(hint, driver));
 }
 }  // namespace
+
+WindowSize FitWindow(WindowSize wanted, WindowSize usable, WindowSize minimum) {
+  if (wanted.width <= 0 || wanted.height <= 0 || usable.width <= 0 || usable.height <= 0) return wanted;
+  // Room for a title bar and borders the window manager adds round the window.
+  constexpr int kFrameW = 16, kFrameH = 48;
+  const double room = std::min(static_cast<double>(usable.width - kFrameW) / wanted.width,
+                               static_cast<double>(usable.height - kFrameH) / wanted.height);
+  if (room >= 1.0) return wanted;
+  const double floor = std::max(static_cast<double>(minimum.width) / wanted.width,
+                                static_cast<double>(minimum.height) / wanted.height);
+  const double scale = std::max(room, std::min(floor, 1.0));
+  return {static_cast<int>(std::lround(wanted.width * scale)), static_cast<int>(std::lround(wanted.height * scale))};
+}
+
+WindowSize LayoutSize(WindowSize reported, bool fullscreen, WindowSize display) {
+  if (fullscreen && display.width > 0 && display.height > 0) return display;
+  return reported;
+}
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
   std::unique_ptr<Window> w(new Window());
@@ -61,8 +81,17 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-  const int width = options.width > 0 ? options.width : 1280;
-  const int height = options.height > 0 ? options.height : 720;
+  int width = options.width > 0 ? options.width : 1280;
+  int height = options.height > 0 ? options.height : 720;
+  SDL_Rect usable{};
+  if (options.fitToDisplay && !options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const WindowSize fit = FitWindow({width, height}, {usable.w, usable.h}, {640, 360});
+    if (fit.width != width || fit.height != height)
+      Log::Info("Window {}x{} does not fit the display's {}x{}; opening at {}x{}", width, height, usable.w, usable.h,
+                fit.width, fit.height);
+    width = fit.width;
+    height = fit.height;
+  }
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 flags);
   if (!w->window_) {
@@ -134,6 +163,18 @@ bool Window::SetFullscreen(bool on) {
     return false;
   }
   return true;
+}
+
+WindowSize Window::displaySize() const {
+  SDL_Rect r{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayBounds(display, &r) != 0) return {};
+  return {r.w, r.h};
+}
+
+WindowSize Window::layoutSize() const {
+  const bool full = fullscreen();
+  return LayoutSize({width(), height()}, full, full ? displaySize() : WindowSize{});
 }
 
 bool Window::fullscreen() const {

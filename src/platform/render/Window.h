@@ -17,7 +17,21 @@ struct WindowOptions {
   bool vsync = true;
   bool hidden = false;
   int msaaSamples = 0;  // 0 = off; costly on software rasterisers
+  // Shrinks the size (keeping its shape) to fit the display's usable area, frame included.
+  bool fitToDisplay = false;
 };
+
+struct WindowSize {
+  int width = 0, height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+// The largest size of the wanted shape, at most `wanted`, whose window with its frame fits
+// the usable area (the screen less task bars); never below `minimum` (the shape kept).
+WindowSize FitWindow(WindowSize wanted, WindowSize usable, WindowSize minimum);
+// The size the game lays out for, in window units: the size the system reports, except
+// that a fullscreen window is as large as its display (without a window manager SDL can go
+// on reporting the size asked for before the switch).
+WindowSize LayoutSize(WindowSize reported, bool fullscreen, WindowSize display);
 
 class Window {
  public:
@@ -41,6 +55,9 @@ class Window {
 
   bool SetFullscreen(bool on);
   bool fullscreen() const;
+  // The window's size as laid out (see LayoutSize) and its display's full size.
+  WindowSize layoutSize() const;
+  WindowSize displaySize() const;
   bool vsync() const { return vsync_; }
   // The refresh rate of the display the window is on, in Hz; 0 when the display gives none.
   int refreshRate() const;

@@ -51,6 +51,46 @@ TEST(WindowTest, FullscreenTogglesBothWays) {
   EXPECT_FALSE(w->fullscreen());
 }
 
+TEST(WindowFit, TheFirstWindowFitsTheUsableAreaInItsShape) {
+  struct Case {
+    WindowSize wanted, usable, want;
+  } cases[] = {
+      {{1280, 720}, {1920, 1040}, {1280, 720}},  // room enough: as asked
+      {{1280, 720}, {1024, 738}, {1008, 567}},   // 1024x768 less a task bar: the sides fit
+      {{1280, 720}, {1366, 728}, {1209, 680}},   // a wide laptop: the height decides
+      {{1280, 720}, {700, 500}, {684, 385}},
+      {{1280, 720}, {300, 200}, {640, 360}},  // never below the smallest playable window
+      {{1280, 720}, {0, 0}, {1280, 720}},     // no usable area known
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.usable.width) + "x" + std::to_string(c.usable.height));
+    const WindowSize got = FitWindow(c.wanted, c.usable, {640, 360});
+    EXPECT_EQ(got.width, c.want.width);
+    EXPECT_EQ(got.height, c.want.height);
+  }
+}
+
+TEST(WindowFit, AFullscreenWindowIsLaidOutAtItsDisplaysSize) {
+  // Without a window manager SDL may go on reporting the size asked for before F11.
+  EXPECT_EQ(LayoutSize({1280, 720}, true, {1920, 1080}), (WindowSize{1920, 1080}));
+  EXPECT_EQ(LayoutSize({1280, 720}, false, {1920, 1080}), (WindowSize{1280, 720}));
+  EXPECT_EQ(LayoutSize({1280, 720}, true, {0, 0}), (WindowSize{1280, 720})) << "no display size known";
+}
+
+TEST(WindowTest, FullscreenIsLaidOutAtTheDisplaysSize) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  std::string error;
+  auto w = Window::Create(Small(), &error);
+  if (!w) GTEST_SKIP() << error;
+  PinLoadedLibraries();
+  ASSERT_TRUE(w->SetFullscreen(true));
+  const WindowSize display = w->displaySize();
+  ASSERT_GT(display.width, 0);
+  EXPECT_EQ(w->layoutSize(), display);
+  ASSERT_TRUE(w->SetFullscreen(false));
+  EXPECT_EQ(w->layoutSize(), (WindowSize{w->width(), w->height()}));
+}
+
 TEST(WindowTest, ClosingTheWindowShutsDownTheVideoItStarted) {
   ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
   ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
