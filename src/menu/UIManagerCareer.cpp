@@ -89,16 +89,14 @@ void UIManager::QuickRace() {
 Routine UIManager::RaceStartRoutine(int levelNumber, bool quick) {
   auto isTransitionStarted = std::make_shared<bool>(false);
 
+  // The advert is decided (and its time kept) on the tap, and shown over the closed curtain:
+  // when it ends the race loads at once, with no glimpse of this page in between.
   AdsManager* ads = AdsManager::Instance;
-  if (ads && ads->isAdLoaded && CanShowAd() && !(quick && isGarageOnlyScene)) {
-    auto adShown = std::make_shared<bool>(false);
+  const bool withAd = ads && ads->isAdLoaded && CanShowAd() && !(quick && isGarageOnlyScene);
+  if (withAd) {
     Prefs& prefs = engine().prefs();
     prefs.SetFloat(LAST_AD_TIME_KEY, static_cast<float>(engine().time().realtimeSinceStartup));
     prefs.Save();
-    ads->ShowInterstitialAd([adShown] { *adShown = true; });
-    // The ad service calls back on every ending; the bound only guards against one that never does.
-    const double giveUpAt = engine().time().realtimeSinceStartup + adCallbackTimeout;
-    while (!*adShown && engine().time().realtimeSinceStartup < giveUpAt) co_await NextFrame{};
   }
 
   *isTransitionStarted = false;
@@ -120,6 +118,14 @@ Routine UIManager::RaceStartRoutine(int levelNumber, bool quick) {
     *isTransitionStarted = true;
   }
   while (!*isTransitionStarted) co_await NextFrame{};
+
+  if (withAd && AdsManager::Instance) {
+    auto adShown = std::make_shared<bool>(false);
+    AdsManager::Instance->ShowInterstitialAd([adShown] { *adShown = true; });
+    // The ad service calls back on every ending; the bound only guards against one that never does.
+    const double giveUpAt = engine().time().realtimeSinceStartup + adCallbackTimeout;
+    while (!*adShown && engine().time().realtimeSinceStartup < giveUpAt) co_await NextFrame{};
+  }
 
   Prefs& p = engine().prefs();
   // Race buttons give the race counted over all chapters (chapter * 10 + race).

@@ -1,11 +1,13 @@
 #include "race/GamePlayController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/services/Overlay.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarCamera.h"
@@ -52,6 +54,32 @@ void FillTexts(const std::vector<Ref<Text>>& texts, const std::vector<std::strin
 }
 
 }  // namespace
+
+std::vector<GamePlayController::RowSlot> GamePlayController::LobbyRowSlots(size_t count) {
+  std::vector<RowSlot> out;
+  if (count == 0) return out;
+  const float band = kLobbyListBottom - kLobbyListTop;
+  const float step = std::min(kLobbyRowHeight + kLobbyRowGap, (band + kLobbyRowGap) / static_cast<float>(count));
+  for (size_t i = 0; i < count; ++i) out.push_back({kLobbyListTop + step * static_cast<float>(i), step - kLobbyRowGap});
+  return out;
+}
+
+void GamePlayController::LayOutLobbyRows(size_t field) {
+  GamePlayModel* model = gamePlayModel.get();
+  const auto& rows = model->aiPlayerLobbyDetailObj;
+  const size_t shown = std::min(field, rows.size());
+  if (field > rows.size())
+    Log::Warning("[GamePlayController] The lobby has {} driver rows for a field of {}", rows.size(), field);
+  const std::vector<RowSlot> slots = LobbyRowSlots(shown);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    Show(rows[k], k < shown);
+    if (k >= shown || !rows[k]) continue;
+    if (auto* rt = rows[k]->GetComponent<RectTransform>()) {
+      rt->anchoredPosition.y = slots[k].y;
+      rt->sizeDelta.y = slots[k].height;
+    }
+  }
+}
 
 void GamePlayController::Describe(Fields& f) {
   f.Field("gamePlayModel", gamePlayModel);
@@ -315,6 +343,8 @@ void GamePlayController::ShowRaceLooby() {
       for (size_t k = 1; k < model->aiPlayerLobbyDetailObj.size(); ++k) Show(model->aiPlayerLobbyDetailObj[k], false);
       for (size_t k = 2; k < model->aiPlayerLobbyResultDetailObj.size(); ++k)
         Show(model->aiPlayerLobbyResultDetailObj[k], false);
+    } else {
+      LayOutLobbyRows(level->aiName.size());
     }
     Show(model->raceLobbyUIAI, true);
     FillTexts(model->aiPlayerNameTxts, level->aiName);

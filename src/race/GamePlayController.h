@@ -2,6 +2,7 @@
 // Runs the race scene from its first frame until the race starts: car spawn, level,
 // lobby, loading wait, controller mode; and the results screen at the end.
 #include <string>
+#include <vector>
 
 #include "platform/engine/ClassInstance.h"
 #include "platform/engine/Component.h"
@@ -23,6 +24,15 @@ class GamePlayController : public Component {
 
   Ref<GamePlayModel> gamePlayModel;
   Ref<TransitionController> transitionController;
+
+  // The lobby's driver list fills the band between its header and the figures below it, one
+  // row per driver of the field: rows kLobbyRowHeight high, closer and lower when more come.
+  static constexpr float kLobbyListTop = 360.0f, kLobbyListBottom = 712.0f;
+  static constexpr float kLobbyRowHeight = 68.0f, kLobbyRowGap = 8.0f;
+  struct RowSlot {
+    float y, height;
+  };
+  static std::vector<RowSlot> LobbyRowSlots(size_t count);
 
   void Describe(Fields& f) override;
   void Methods(MethodTable& m) override;
@@ -71,6 +81,7 @@ class GamePlayController : public Component {
  private:
   // The results' line of the kind's rule and the player's best with the gap to it.
   void ShowRuleAndBest(GamePlayModel& model, LevelController& lc, LevelModel& level);
+  void LayOutLobbyRows(size_t field);
   void StartLoading();
   // The race view as the lobby goes: the player's car placed on its spawn point and the race
   // camera shown behind it, so no frame is drawn without a camera or from the wrong place.

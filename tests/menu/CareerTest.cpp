@@ -180,6 +180,32 @@ struct AdCase {
   double raceBy;      // and must have loaded by then
 };
 
+TEST(MenuCareer, TheInterstitialShowsOverTheClosedCurtainAndTheRaceFollowsIt) {
+  MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 10); });
+  m.w.Run(1.0f);
+  ASSERT_TRUE(AdsManager::Instance && AdsManager::Instance->isAdLoaded);
+  auto* ads = m.e().System<Services>().ads_as<TestAdService>();
+  ASSERT_NE(ads, nullptr);
+  TransitionController* curtain = m.ui->transitionController.get();
+  ASSERT_NE(curtain, nullptr);
+  bool curtainClosedWhenShown = false;
+  const size_t before = ads->shows.size();
+  m.ui->StartRace(3);
+  ASSERT_TRUE(m.e().RunUntil([&] {
+    if (ads->shows.size() > before) {
+      // Both pairs of panels have met in the middle: the page is hidden.
+      curtainClosedWhenShown = curtain->yellowImage1->anchoredPosition.x == 0.0f &&
+                               curtain->blueImage1->anchoredPosition.x == 0.0f;
+      return true;
+    }
+    return false;
+  }, 5.0f));
+  EXPECT_TRUE(curtainClosedWhenShown) << "the advert comes over the closed curtain";
+  EXPECT_EQ(m.scene(), "UI");
+  m.w.Run(1.0f);
+  EXPECT_EQ(m.scene(), "Race");
+}
+
 TEST(MenuCareer, InterstitialComesFirstAndItsWaitIsBounded) {
   for (const AdCase& c : {AdCase{"ad ends", true, 0.0, 2.0}, AdCase{"ad never reports", false, 29.0, 32.0}}) {
     SCOPED_TRACE(c.name);

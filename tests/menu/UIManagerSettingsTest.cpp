@@ -1,6 +1,7 @@
 // The menu's settings page on the shipped menu scene: the page's buttons reach their
 // options, the quality ceiling and steppers, the cycles, notifications, the control-scheme
 // rows, the first-tab click, and the options surviving a restart.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -176,6 +177,27 @@ TEST(MenuSettings, DesktopStoresKeyboardControlsOnEveryMenuStart) {
   EXPECT_EQ(m.prefs().GetInt("ControllerType"), 4);
   EXPECT_FALSE(m.At(std::string(kPage) + "Controls/Rows")->activeSelf());
   EXPECT_TRUE(m.At(std::string(kPage) + "Controls/DesktopNote")->activeSelf());
+}
+
+TEST(MenuSettings, DesktopControlsPageListsTheKeyboardAndGamepadBindings) {
+  SettingsMenu m(8192, "Linux");
+  const std::string table = "Controls/DesktopNote/Bindings/";
+  const std::string actions = m.TextAt(table + "Actions"), keys = m.TextAt(table + "Keyboard"),
+                    pad = m.TextAt(table + "Gamepad");
+  auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
+  EXPECT_EQ(lines(keys), lines(actions)) << "one line per action in every column";
+  EXPECT_EQ(lines(pad), lines(actions));
+  struct Binding {
+    const char* action;
+    const char* key;
+    const char* button;
+  } bindings[] = {{"Steer", "Left, Right", "left stick"}, {"Handbrake", "Space", "B"}, {"Boost", "Shift", "LB"},
+                  {"Camera", "C", "RB"},     {"Pause", "Escape", "Start"},        {"Rescue", "R", "Y"}};
+  for (const Binding& b : bindings) {
+    EXPECT_NE(actions.find(b.action), std::string::npos) << b.action;
+    EXPECT_NE(keys.find(b.key), std::string::npos) << b.key;
+    EXPECT_NE(pad.find(b.button), std::string::npos) << b.button;
+  }
 }
 
 TEST(MenuSettings, PhoneControlSchemeRowsShowTheChoice) {

@@ -280,6 +280,24 @@ TEST(GamePlayController, OneOpponentRaceHidesTheExtraRows) {
   for (size_t k = 2; k < resultRows.size(); ++k) EXPECT_FALSE(resultRows[k]->activeSelf()) << k;
 }
 
+TEST(LobbyRows, AnyFieldFitsBetweenTheHeaderAndTheFigures) {
+  using G = GamePlayController;
+  EXPECT_TRUE(G::LobbyRowSlots(0).empty());
+  for (size_t n = 1; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    const auto slots = G::LobbyRowSlots(n);
+    ASSERT_EQ(slots.size(), n);
+    EXPECT_FLOAT_EQ(slots[0].y, G::kLobbyListTop);
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_LE(slots[i].height, G::kLobbyRowHeight);
+      EXPECT_GE(slots[i].height, 36.0f) << "still a readable row";
+      EXPECT_LE(slots[i].y + slots[i].height, G::kLobbyListBottom) << "clear of the figures below";
+      if (i + 1 < n) EXPECT_LE(slots[i].y + slots[i].height + G::kLobbyRowGap, slots[i + 1].y + 1e-3f);
+    }
+  }
+  EXPECT_FLOAT_EQ(G::LobbyRowSlots(3)[0].height, G::kLobbyRowHeight) << "a small field keeps full rows";
+}
+
 TEST(GamePlayController, LobbyWithoutLevelShowsOnlyTheMapName) {
   RaceFixture f;
   f.Build();

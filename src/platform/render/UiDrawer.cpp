@@ -269,6 +269,7 @@ void UiDrawer::DrawImage(const UIImage& image, const RectFrame& frame, float sca
     DrawCurrencyIcon(image.sprite == kTokensIcon, p.rect, p.rotation, colour.a);
     return;
   }
+  if (DrawInfoIcon(image.sprite, p.rect, colour.a)) return;
 
   if (image.sprite.starts_with(kNamePlatePrefix)) {
     DrawNamePlate(std::string_view(image.sprite).substr(std::string_view(kNamePlatePrefix).size()), p.rect, colour);
@@ -343,6 +344,43 @@ void UiDrawer::DrawCurrencyIcon(bool tokens, const Rect& r, float rotation, floa
   diamond(d * 0.46f, {0.93f, 0.91f, 1.0f, 1.0f});
   diamond(d * 0.30f, {0.0f, 0.90f, 0.95f, 1.0f});
   diamond(d * 0.13f, {1.0f, 1.0f, 1.0f, 1.0f});
+}
+
+// The race figures' emblems: a chequered flag for laps, a clock for time, a sun for the
+// weather, each on a dark disc. False for a sprite that is none of them.
+bool UiDrawer::DrawInfoIcon(std::string_view name, const Rect& r, float alpha) {
+  if (name != "icon/laps" && name != "icon/time" && name != "icon/weather") return false;
+  const float d = std::min(r.w, r.h);
+  const glm::vec2 c = r.center();
+  const auto rect = [&](glm::vec2 at, glm::vec2 size, glm::vec4 colour, float radius = 0.0f, float turn = 0.0f) {
+    UIStyle s;
+    s.colour = glm::vec4(glm::vec3(colour), colour.a * alpha);
+    s.cornerRadius = radius;
+    s.rotation = turn;
+    ui_->DrawRect({at.x - size.x * 0.5f, at.y - size.y * 0.5f, size.x, size.y}, s);
+  };
+  const auto disc = [&](glm::vec2 at, float size, glm::vec4 colour) { rect(at, {size, size}, colour, size * 0.5f); };
+  disc(c, d, {0.10f, 0.13f, 0.22f, 1.0f});
+  disc(c, d * 0.9f, {0.18f, 0.23f, 0.36f, 1.0f});
+  if (name == "icon/laps") {
+    // Four by four squares, alternately white and dark.
+    const float cell = d * 0.13f;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        rect(c + glm::vec2((x - 1.5f) * cell, (y - 1.5f) * cell), {cell, cell},
+             (x + y) % 2 ? glm::vec4(0.05f, 0.05f, 0.08f, 1.0f) : glm::vec4(1.0f));
+  } else if (name == "icon/time") {
+    disc(c, d * 0.64f, {1.0f, 1.0f, 1.0f, 1.0f});
+    const float w = std::max(1.5f, d * 0.07f);
+    rect(c + glm::vec2(0.0f, -d * 0.11f), {w, d * 0.24f}, {0.1f, 0.12f, 0.2f, 1.0f}, w * 0.5f);
+    rect(c + glm::vec2(d * 0.08f, 0.0f), {d * 0.18f, w}, {0.84f, 0.18f, 0.27f, 1.0f}, w * 0.5f);
+  } else {
+    // Eight rays round a gold disc.
+    for (int k = 0; k < 4; ++k)
+      rect(c, {d * 0.74f, std::max(1.5f, d * 0.07f)}, {1.0f, 0.75f, 0.1f, 1.0f}, 1.0f, 0.7853982f * static_cast<float>(k));
+    disc(c, d * 0.46f, {1.0f, 0.843f, 0.0f, 1.0f});
+  }
+  return true;
 }
 
 // A car's name artwork: the name from its id ("MidnightReaper" reads MIDNIGHT REAPER) in bold

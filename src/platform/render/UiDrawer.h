@@ -57,6 +57,7 @@ class UiDrawer {
   void DrawLabel(const Text& text, const RectFrame& frame, float scale);
   void DrawNamePlate(std::string_view id, const Rect& r, const glm::vec4& tint);
   void DrawCurrencyIcon(bool tokens, const Rect& r, float rotation, float alpha);
+  bool DrawInfoIcon(std::string_view name, const Rect& r, float alpha);
   void DrawFocusRing(const Selectable& s, const RectFrame& frame, float scale);
   void DrawSelection(const Text& text, const Rect& rect, Font& face, int size);
   void DrawCaret(const Text& text, const Rect& rect, Font& face, int size);

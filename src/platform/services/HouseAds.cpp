@@ -95,7 +95,6 @@ void HouseAds::Show(const std::string& unit, AdShowListener* l, const Object* ow
   if (Text* t = Overlay::TextAt(root, "Card/Kind")) t->SetText(card.kind);
   if (Text* t = Overlay::TextAt(root, "Card/Title")) t->SetText(card.title);
   if (Text* t = Overlay::TextAt(root, "Card/Tagline")) t->SetText(card.tagline);
-  if (GameObject* badge = root->Find("TestBadge")) badge->SetActive(testMode_);
   Button* skip = Overlay::ButtonAt(root, "Skip");
   if (skip) {
     skip->onClick.AddListener([this] { Skip(); });

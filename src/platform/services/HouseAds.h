@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's ad service: house ads, full-screen cards made from the game's own content (a
 // car of the garage, a race of the career) with a countdown and a skip button that appears
-// after a few seconds. Test mode marks the card "TEST AD". Time runs on the unscaled clock,
+// after a few seconds. They are the game's own promotions, so test mode looks the same as
+// live play (no test badge on a card the player sees). Time runs on the unscaled clock,
 // so a paused game does not freeze an ad.
 #include <map>
 #include <string>

@@ -98,18 +98,17 @@ void InputField::TypeText(std::string_view s) {
   std::string add;
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) add += c;
+  // What is typed replaces a selected old text, so the whole limit is free for it.
+  if (allSelected_ && !add.empty()) {
+    allSelected_ = false;
+    text_.clear();
+    caret_ = 0;
+  }
   // Over the limit, what is typed is cut, not what follows the caret.
   if (characterLimit > 0) {
     size_t room = static_cast<size_t>(characterLimit) - std::min(CountChars(text_), static_cast<size_t>(characterLimit));
     add = Truncate(std::move(add), static_cast<int>(room));
     if (room == 0) add.clear();
-  }
-  if (allSelected_ && !add.empty()) {
-    allSelected_ = false;
-    text_.clear();
-    caret_ = 0;
-    // The old text made no room: measure again against the empty field.
-    add = Truncate(std::move(add), characterLimit);
   }
   if (add.empty()) return;
   text_.insert(caret_, add);

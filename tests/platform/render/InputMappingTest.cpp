@@ -265,6 +265,8 @@ TEST_F(InputMappingTest, TypingGoesToTheFocusedField) {
   auto* field = w.Create("Name", canvas)->AddComponent<InputField>();
   w.Frames(1);
   w.engine().System<UIEventSystem>().SetSelected(field);
+  EXPECT_FALSE(field->isFocused()) << "the focus alone starts no edit";
+  field->ActivateInputField();
   ASSERT_TRUE(field->isFocused());
 
   SDL_Event t{};

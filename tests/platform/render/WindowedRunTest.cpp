@@ -69,7 +69,9 @@ TEST_F(WindowedRunTest, ScreenshotAfterTheLastFrameHasTheWindowSize) {
     const char* size;
     int w, h;
   };
-  for (Case c : {Case{"", 1280, 720}, Case{"--width 640 --height 360", 640, 360}}) {
+  // The offscreen display is 1024x768: the default 1280x720 window is made to fit it, in its
+  // shape and with room for a frame; a size asked for is kept.
+  for (Case c : {Case{"", 1008, 567}, Case{"--width 640 --height 360", 640, 360}, Case{"--width 1280 --height 720", 1280, 720}}) {
     SCOPED_TRACE(c.size);
     fs::remove(dir / "race.png");
     const GameRun r = Game(dir, kOffscreen, std::string("--race 2 --frames 20 --screenshot race.png --data-dir :memory: ") + c.size);
@@ -87,7 +89,7 @@ TEST_F(WindowedRunTest, ScriptsTakeScreenshotsAndTheFrontEndKeysWork) {
                                      "hold Escape 0.1\n"
                                      "wait-scene UI\n"
                                      "quit\n";
-  const GameRun r = Game(dir, kOffscreen, "--race 2 --script play.txt --data-dir data");
+  const GameRun r = Game(dir, kOffscreen, "--race 2 --script play.txt --data-dir data --width 1280 --height 720");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(PngSize(dir / "lobby.png"), std::make_pair(1280, 720));
   // F12 saved a timestamped picture in the data directory's screenshots folder (the working

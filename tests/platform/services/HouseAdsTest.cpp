@@ -54,7 +54,9 @@ TEST_F(HouseAdsTest, RunsItsCountdownAndCompletes) {
   Ready();
   ads.Show("Interstitial_Android", &r, &r);
   ASSERT_NE(ads.overlay(), nullptr);
-  EXPECT_TRUE(ads.overlay()->Find("TestBadge")->activeSelf());
+  // A finished promotion, test mode or not: no test marking anywhere on it.
+  for (Text* t : ads.overlay()->GetComponentsInChildren<Text>(true)) EXPECT_EQ(t->text().find("TEST"), std::string::npos);
+  EXPECT_EQ(Overlay::TextAt(ads.overlay(), "Badge/Label")->text(), "FEATURED");
   EXPECT_FALSE(Overlay::TextAt(ads.overlay(), "Card/Title")->text().empty());
   ads.Poll(10.0);
   EXPECT_EQ(r.events, std::vector<std::string>{"start Interstitial_Android"});
@@ -77,7 +79,7 @@ TEST_F(HouseAdsTest, SkipOnlyOnceOfferedByClickOrKeys) {
   for (bool byKey : {false, true}) {
     Ready(false);
     ads.Show("Interstitial_Android", &r, &r);
-    EXPECT_FALSE(ads.overlay()->Find("TestBadge")->activeSelf());
+    EXPECT_TRUE(ads.overlay()->Find("Badge")->activeSelf());
     ads.Poll(0);
     ads.Skip();  // too early: ignored
     ads.Poll(1.0);

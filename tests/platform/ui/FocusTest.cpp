@@ -607,6 +607,16 @@ TEST_F(EditField, CharacterLimitCutsWhatIsTypedNotWhatFollowsTheCaret) {
   Press(Key::Delete);
   Type("xy");
   EXPECT_EQ(field->text(), "xbcd");
+  field->Submit();
+  // A full field's selected text gives all its room to what replaces it.
+  field->ActivateInputField();
+  Type("longer than four");
+  EXPECT_EQ(field->text(), "long");
+  field->Submit();
+  field->SetText("ab");
+  field->ActivateInputField();
+  Type("wxyz");
+  EXPECT_EQ(field->text(), "wxyz") << "the old text's length does not count";
 }
 
 TEST_F(EditField, TheEditStartsOnAClickEnterOrPadAButNotWhenTheFocusArrives) {
