@@ -111,7 +111,8 @@ bool CareerRun::LowerDifficulty(Engine& e) {
       if (Tap(e, kSettingsButton)) next(2);
       return false;
     case 2:
-      difficultyBefore_ = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+      // Read before the press only: the tap ends a frame after the click has changed it.
+      if (tapPhase_ == 0) difficultyBefore_ = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
       if (Tap(e, kDifficultyDown)) next(3);
       return false;
     case 3: {
