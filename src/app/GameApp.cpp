@@ -1,7 +1,9 @@
 #include "app/GameApp.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "profile/PrefKeys.h"
 #include "profile/Profile.h"
 #include "race/GamePlayController.h"
+#include "race/RaceSeed.h"
 
 namespace brim {
 namespace {
@@ -57,6 +60,49 @@ constexpr int kFallbackFps = 60;  // a display that reports no rate (Xvfb, some 
 
 GameApp::GameApp(Options o) : opts_(std::move(o)) {}
 GameApp::~GameApp() = default;
+
+int GameApp::ApplyRaceSetup(Engine& e) {
+  if (opts_.seed >= 0) e.System<RaceSeed>().Fix(static_cast<std::uint32_t>(opts_.seed));
+  if (opts_.difficulty.empty() && opts_.car.empty() && opts_.upgrades.empty()) return 0;
+  // A fresh profile gets its first-run values now, so they do not overwrite these choices later.
+  setInititialValue(e.prefs());
+  if (!opts_.difficulty.empty()) e.prefs().SetString(PrefKeys::PrefSettingsDifficultyLevel, opts_.difficulty);
+  if (opts_.car.empty() && opts_.upgrades.empty()) return 0;
+  CarCatalogue& catalogue = CarCatalogue::Shared(e);
+  int index = e.prefs().GetInt(PrefKeys::PrefSelectedCarKey, 0);
+  if (!opts_.car.empty()) {
+    index = catalogue.IndexOf(opts_.car);
+    if (index < 0 && opts_.car.find_first_not_of("0123456789") == std::string::npos && opts_.car.size() < 4)
+      index = std::stoi(opts_.car);
+    if (!catalogue.At(index)) {
+      std::string ids;
+      for (const auto& c : catalogue.cars()) ids += (ids.empty() ? "" : ", ") + c.id;
+      std::fprintf(stderr, "brimvolt: --car: no car '%s' in the catalogue (cars: %s)\nRun with --help for the options.\n",
+                   opts_.car.c_str(), ids.c_str());
+      return 2;
+    }
+    e.prefs().SetInt(PrefKeys::PrefSelectedCarKey, index);
+  }
+  const CarCatalogue::Car* car = catalogue.At(index);
+  if (!car || !car->data) return 0;
+  CarData& data = *car->data;
+  // Owned, as if bought in the garage.
+  CarDataManager::LoadCarData(e.prefs(), car->id, data);
+  data.isLocked = false;
+  if (!opts_.upgrades.empty()) {
+    std::array<int, 5> levels{};
+    std::string why;
+    ParseUpgradeLevels(opts_.upgrades, &levels, why);
+    for (int t = 0; t < CarData::kTuningCount; ++t) data.GetComponentByTuningIndex(t)->currentLevel = levels[t];
+    // The bonus a component gets from its partner's purchases follows the partner's level.
+    for (int t = 0; t < CarData::kTuningCount; ++t) {
+      const int pair = CarData::Tuning(t)->pairedIndex;
+      data.GetComponentByTuningIndex(t)->currentMinValueLevel = pair >= 0 ? levels[pair] : 1;
+    }
+  }
+  CarDataManager::SaveCarData(e.prefs(), car->id, data);
+  return 0;
+}
 
 int GameApp::Init(Frontend* frontend) {
   LogLevel level = LogLevel::Info;
@@ -98,6 +144,7 @@ int GameApp::Init(Frontend* frontend) {
     if (opts_.quality >= 0) e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, opts_.quality);
     e.quality().SetQualityLevel(std::min(settings::StoredQuality(e.prefs(), maximum), maximum));
   }
+  if (int rc = ApplyRaceSetup(e)) return rc;
   RegisterGameComponents();
   RegisterGameScenes(e);
   if (int rc = InstallServices(e, dataDir)) return rc;

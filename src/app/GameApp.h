@@ -47,6 +47,8 @@ class GameApp {
   AutomationHooks Hooks();
 
  private:
+  // --difficulty, --seed, --car and --upgrades: written to the profile before any scene reads it.
+  int ApplyRaceSetup(Engine& e);
   int RunLoop();
   void DriveScriptedRaces(Engine& e);
   int InstallServices(Engine& e, const std::string& dataDir);

@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
@@ -58,6 +60,30 @@ bool ParseRaceOption(const std::string& v, int& overall, std::string& why) {
   return true;
 }
 
+bool ParseUpgradeLevels(const std::string& text, std::array<int, 5>* out, std::string& why) {
+  std::array<int, 5> levels{};
+  std::vector<int> got;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string part = text.substr(at, comma - at);
+    if (part.size() != 1 || part[0] < '1' || part[0] > '5') {
+      why = "upgrade levels are one level 1-5, or five of them separated by commas: '" + text + "'";
+      return false;
+    }
+    got.push_back(part[0] - '0');
+    at = comma + 1;
+  }
+  if (got.size() == 1) got.assign(5, got[0]);
+  if (got.size() != 5) {
+    why = "upgrade levels are one level 1-5, or five of them separated by commas: '" + text + "'";
+    return false;
+  }
+  std::copy(got.begin(), got.end(), levels.begin());
+  if (out) *out = levels;
+  return true;
+}
+
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Brimvolt - street racing"};
   app.set_version_flag("--version", "brimvolt 0.1");
@@ -89,6 +115,18 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->type_name("N|C:R");
   auto* career = app.add_option("--career", o.career, "Play N races from the boot scene through the menu, the autopilot driving")
                     ->check(CLI::Range(1, 10000));
+  app.add_option("--difficulty", o.difficulty, "Store this difficulty as the settings page would")
+      ->check(CLI::IsMember({"Easy", "Medium", "Hard"}));
+  app.add_option("--car", o.car, "Select this car (catalogue id or index) as the garage would, owned");
+  app.add_option("--upgrades", o.upgrades,
+                 "Upgrade levels of the selected car: one level 1-5 for all five, or five in tuning order "
+                 "(top speed, acceleration, handling, stability, brakes)")
+      ->check([](const std::string& v) {
+        std::string why;
+        return ParseUpgradeLevels(v, nullptr, why) ? std::string() : why;
+      });
+  app.add_option("--seed", o.seed, "Seed of the computer drivers' skills and temperaments (0 or more)")
+      ->check(CLI::Range(0LL, 4294967295LL));
   app.add_flag("--start", o.start, "Press the lobby's start button when it shows");
   app.add_flag("--autopilot", o.autopilot, "Let the AI driver steer the player's car");
   app.add_option("--report", o.report, "Print a race report at the results screen")

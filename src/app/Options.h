@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the brimvolt executable.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,11 @@ struct Options {
   std::string script;
   bool checkContent = false;
   int race = -1;  // counted over all chapters (chapter * 10 + race), -1: none
+  // Race set-up for unattended runs, stored as the settings page and the garage would.
+  std::string difficulty;  // "", "Easy", "Medium" or "Hard"
+  std::string car;         // "", a catalogue id or a car index
+  std::string upgrades;    // "", "L" for all five components, or five levels "a,b,c,d,e"
+  long long seed = -1;     // the computer drivers' seed; -1: a fresh one per race
   int career = 0;  // races to play through the menu (0: none)
   bool start = false;
   bool autopilot = false;
@@ -35,6 +41,10 @@ struct Options {
   std::string services;     // "desktop" or "test"; empty: BRIMVOLT_SERVICES, else desktop
   std::string timeService;  // web time service base; empty: BRIMVOLT_TIME_SERVICE, else the default
 };
+
+// Reads --upgrades: "L" (all five at level L) or "a,b,c,d,e" in tuning order. False with a
+// reason for anything else.
+bool ParseUpgradeLevels(const std::string& text, std::array<int, 5>* out, std::string& why);
 
 // Parses argv. On a wrong value prints a clear message to stderr and returns the exit code
 // to leave with (2); on --help returns 0; otherwise returns nothing.

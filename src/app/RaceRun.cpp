@@ -116,6 +116,15 @@ void RaceRun::EngageAutopilot(Engine&) {
 void RaceRun::AfterFrame(Engine& e) {
   if (done_) return;
   GamePlayModel* m = Model();
+  if (LevelController* lc = LevelController::Instance) {
+    GameObject* car = m ? m->CurrentPlayerCar.get() : nullptr;
+    CarController* cc = car ? car->GetComponent<CarController>() : nullptr;
+    if (raceStart_ < 0 && lc->isRacing() && cc && cc->engineRunning()) raceStart_ = e.time().time;
+    if (raceStart_ >= 0 && raceEnd_ < 0 && lc->raceEnded()) {
+      raceEnd_ = e.time().time;
+      finishPlace_ = lc->PlayerPosition();
+    }
+  }
   if (m && Shown(m->raceFinishedUi)) {
     // The results texts are written in the frame the panel shows; read them a frame later.
     if (++resultsFrames_ >= 2) Finish(e);
@@ -220,6 +229,13 @@ void RaceRun::Finish(Engine& e) {
     rows.push_back(row);
   }
   r["results"] = rows;
+  r["seed"] = lc ? lc->raceSeed() : 0;
+  r["difficulty"] = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+  // The player's own race: time from the release to the end, and the place it ended in (a
+  // time trial: 1 when beaten, else 0).
+  const bool finished = raceEnd_ >= 0 && raceStart_ >= 0;
+  r["time_s"] = finished ? std::round((raceEnd_ - raceStart_) * 100.0) / 100.0 : 0.0;
+  r["place"] = tt ? (win ? 1 : 0) : finishPlace_;
   // The car the garage sent out, and the top speed it raced with.
   nlohmann::json car;
   const int carIndex = m ? m->spawnedCarIndex : -1;
@@ -234,6 +250,10 @@ void RaceRun::Finish(Engine& e) {
   GameObject* playerCar = m ? m->CurrentPlayerCar.get() : nullptr;
   CarController* controller = playerCar ? playerCar->GetComponent<CarController>() : nullptr;
   car["topSpeed"] = controller ? std::round(controller->maxSpeed * 10.0) / 10.0 : 0.0;
+  nlohmann::json levels = nlohmann::json::array();
+  if (const CarCatalogue::Car* entry = CarCatalogue::Shared().At(carIndex); entry && entry->data)
+    for (int t = 0; t < CarData::kTuningCount; ++t) levels.push_back(entry->data->GetComponentByTuningIndex(t)->currentLevel);
+  car["levels"] = levels;
   r["car"] = car;
   auto gained = [&](const char* key, int before) {
     return static_cast<long long>(e.prefs().GetInt(key, 0)) - before;  // wide: no wrap near the limits
@@ -277,6 +297,8 @@ void RaceRun::Print() const {
   }
   std::printf("  rewards: %lld credits, %lld tokens, %lld xp\n", r["rewards"]["credits"].get<long long>(),
               r["rewards"]["tokens"].get<long long>(), r["rewards"]["xp"].get<long long>());
+  std::printf("  seed %u, %s, race time %.2f s, place %d\n", r["seed"].get<unsigned>(),
+              r["difficulty"].get<std::string>().c_str(), r["time_s"].get<double>(), r["place"].get<int>());
   std::printf("  progress: storyProgress %d, Tutorial %d\n", r["progress"]["storyProgress"].get<int>(),
               r["progress"]["Tutorial"].get<int>());
   std::printf("  simulated %.1f s in %.2f s wall, peak %.1f MB\n", r["simulated_s"].get<double>(), r["wall_s"].get<double>(),

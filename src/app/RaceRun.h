@@ -53,7 +53,10 @@ class RaceRun {
   int credits0_ = 0, tokens0_ = 0, xp0_ = 0;
   int resultsFrames_ = 0;
   double releasedAt_ = -1.0;
-  double t0_ = -1.0;  // unscaled time of the first frame: a career runs many races in one process
+  double t0_ = -1.0;
+  // Game time of the release and of the race's end, for the player's race time.
+  double raceStart_ = -1.0, raceEnd_ = -1.0;
+  int finishPlace_ = 0;  // unscaled time of the first frame: a career runs many races in one process
   bool done_ = false;
   int exitCode_ = 0;
   nlohmann::json report_;

@@ -2,6 +2,7 @@
 
 #include "garage/CarCatalogue.h"
 #include "garage/CarData.h"
+#include "garage/CarPerformance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Text.h"
@@ -140,6 +141,11 @@ void GamePlayModel::UpdateCarSpeed() {
   }
   const std::shared_ptr<CarData>& entry = cardata[i];
   if (!entry) return;
+  // All five figures shape the car; the top speed is its maximum speed.
+  CarCatalogue& catalogue = CarCatalogue::Shared(engine());
+  const CarCatalogue::Car* model =
+      i < static_cast<int>(cardataIds.size()) ? catalogue.At(catalogue.IndexOf(cardataIds[i])) : nullptr;
+  if (model) ApplyCar(*controller, *model, CurrentFigures(*entry));
   controller->maxSpeed = entry->GetCurrentValue(entry->topSpeed) + entry->GetCurrentMinValue(entry->topSpeed);
 }
 

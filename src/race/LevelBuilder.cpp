@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "garage/CarPerformance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneView.h"
@@ -387,6 +388,10 @@ GameObject* LevelBuilder::MakeOpponent(const Opponent& spec, GameObject* parent,
   CarController* cc = car->GetComponent<CarController>();
   if (!cc) cc = car->AddComponent<CarController>();
   cc->isPlayer = false;
+  // A stock car of its model: the catalogue's level-1 figures; the authored speed is its cap.
+  const CarCatalogue& catalogue = CarCatalogue::Shared(engine());
+  if (const CarCatalogue::Car* model = CarForTemplate(catalogue, spec.car->path); model && model->data)
+    ApplyCar(*cc, *model, StockFigures(*model->data));
   cc->maxSpeed = spec.topSpeed;
   // Held on the grid like a frozen car until the race releases it.
   cc->StopEngine();

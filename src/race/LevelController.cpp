@@ -1,6 +1,7 @@
 // Race start: placing the player's car, holding cars still, the countdown, the release by
 // race type and the time-trial clock.
 #include "race/LevelController.h"
+#include "race/RaceSeed.h"
 
 #include <fmt/format.h>
 
@@ -94,6 +95,7 @@ void LevelController::StartLevel() {
   }
   SpawnPlayer();
   ApplyDifficultySettings();
+  ApplyDriverStyles(engine().System<RaceSeed>().Next());
   if (RaceRules* r = rules()) r->OnStart();
   switch (level->leveltype) {
     case LevelModel::LevelType::Timetrial:

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of one race: start (spawn, freeze, countdown, release by type, time-trial
 // clock), opponent difficulty, and the end (finish, game over, time over).
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/ClassInstance.h"
@@ -53,6 +54,11 @@ class LevelController : public Component {
   void SetLevelForAI();
   float CalculateAdjustedTimeForDifficulty();
   void AdjustTimeTrialTimerForDifficulty();
+  // Gives each opponent a skill and a temperament drawn from `seed` (the same seed, the same
+  // field) for the stored difficulty.
+  void ApplyDriverStyles(std::uint32_t seed);
+  // The seed this race's opponents were drawn from.
+  std::uint32_t raceSeed() const { return raceSeed_; }
   // --- end ---
   void LevelComplete();
   void FinishLine();
@@ -126,6 +132,7 @@ class LevelController : public Component {
   bool newBestTime_ = false, newBestScore_ = false;
   void RecordBests(bool counts);
   float playerSeconds_ = -1.0f;
+  std::uint32_t raceSeed_ = 0;
   RoutineHandle countdown_;
   RoutineHandle clock_;
   bool goShown_ = false;

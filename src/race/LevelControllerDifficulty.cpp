@@ -1,5 +1,6 @@
 // Opponent difficulty and the time-trial allowance. Opponents keep their authored top speed
 // in a FloatHolder on the car, so applying the difficulty again never compounds.
+#include <random>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -105,6 +106,31 @@ void LevelController::SetLevelForAI() {
     }
   }
   ApplyDifficultySettings();
+}
+
+void LevelController::ApplyDriverStyles(std::uint32_t seed) {
+  raceSeed_ = seed;
+  LevelModel* level = levelModel.get();
+  if (!level) return;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (size_t k = 0; k < level->aiCars.size(); ++k) {
+    GameObject* car = level->aiCars[k].get();
+    AIDriver* driver = car ? FindAIDriver(car, static_cast<int>(k)) : nullptr;
+    // Drawn for every slot, so one missing car leaves the others' draws alone.
+    const float skill = u(rng) + u(rng) - 1.0f;  // -1..1, most drivers near the middle
+    const float nerve = u(rng), temper = u(rng), cover = u(rng);
+    const std::uint32_t own = static_cast<std::uint32_t>(rng());
+    if (!driver) continue;
+    DriverStyle& st = driver->style;
+    st.cornerPace = 1.0f + 0.05f * skill;
+    st.brakePoint = 1.0f + 0.08f * (0.6f * skill + 0.4f * (2.0f * nerve - 1.0f));
+    st.mistakes = (0.3f + 1.2f * temper) * (1.0f - 0.5f * skill);
+    st.defending = cover;
+    st.seed = own ? own : 1u;
+    Log::Info("AI car {} ({}): skill {:+.2f}, corner pace {:.3f}, braking point {:.3f}, {:.2f} mistakes/min, defending {:.2f}",
+              k, car->name, skill, st.cornerPace, st.brakePoint, st.mistakes, st.defending);
+  }
 }
 
 float LevelController::CalculateAdjustedTimeForDifficulty() {

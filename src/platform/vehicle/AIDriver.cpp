@@ -31,6 +31,11 @@ void AIDriver::Describe(Fields& f) {
   f.Field("cornerGrip", cornerGrip);
   f.Field("paceSpeed", paceSpeed);
   f.Field("brakeDecel", brakeDecel);
+  f.Field("brakeShare", brakeShare);
+  f.Field("cornerPace", style.cornerPace);
+  f.Field("brakePoint", style.brakePoint);
+  f.Field("mistakes", style.mistakes);
+  f.Field("defending", style.defending);
   f.Field("lookAheadMin", lookAheadMin);
   f.Field("lookAheadTime", lookAheadTime);
   f.Field("recoverAfter", recoverAfter);
@@ -38,10 +43,68 @@ void AIDriver::Describe(Fields& f) {
 
 CarController* AIDriver::car() const { return car_.get(); }
 
+float AIDriver::PlannedBrakeDecel() const {
+  const CarController* c = car_.get();
+  float d = brakeDecel > 0.0f ? brakeDecel : brakeShare * (c ? c->BrakingDecel() : 8.0f);
+  return std::max(d * style.brakePoint, 0.5f);
+}
+
+float AIDriver::Random() {
+  if (!rngSeeded_) {
+    rng_ = style.seed ? style.seed : 0x9E3779B9u;
+    rngSeeded_ = true;
+  }
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return static_cast<float>(rng_ & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+void AIDriver::UpdateMistake(float dt) {
+  if (mistakeLeft_ > 0.0f) {
+    mistakeLeft_ -= dt;
+    if (mistakeLeft_ <= 0.0f) mistakeKind_ = 0;
+    return;
+  }
+  if (style.mistakes <= 0.0f) return;
+  if (Random() >= style.mistakes / 60.0f * dt) return;
+  // A lift off the throttle, or a line that drifts wide for a moment.
+  mistakeKind_ = Random() < 0.5f ? 1 : 2;
+  mistakeLeft_ = 0.8f + 1.2f * Random();
+  mistakeSide_ = Random() < 0.5f ? -1.0f : 1.0f;
+  ++mistakesMade_;
+}
+
+float AIDriver::DefendOffset(float dt) {
+  float want = 0.0f;
+  if (style.defending > 0.0f && !finished_) {
+    CarController* self = car_.get();
+    const glm::vec3 pos = transform().position();
+    const glm::vec3 fwd = transform().forward();
+    const glm::vec3 right = glm::normalize(glm::cross(fwd, transform().up()));
+    float nearest = 14.0f;
+    for (const CarController* o : CarController::All(engine())) {
+      if (o == self || !o->gameObject() || &o->gameObject()->scene() != &scene() ||
+          !o->gameObject()->activeInHierarchy())
+        continue;
+      const glm::vec3 d = o->gameObject()->transform().position() - pos;
+      const float z = glm::dot(d, fwd), x = glm::dot(d, right);
+      // A car close behind, lining up to pass: move over onto its line.
+      if (z < -3.0f && z > -nearest && std::fabs(x) < 5.0f) {
+        nearest = -z;
+        want = std::clamp(x, -2.5f, 2.5f) * style.defending;
+      }
+    }
+  }
+  const float rate = 1.5f * dt;
+  defend_ += std::clamp(want - defend_, -rate, rate);
+  return defend_;
+}
+
 float AIDriver::CornerShare() const {
-  if (!speedLimit || paceSpeed <= 0.0f) return cornerGrip;
+  if (!speedLimit || paceSpeed <= 0.0f) return std::min(cornerGrip * style.cornerPace, 0.98f);
   const float r = std::max(maxSpeed, 0.0f) / paceSpeed;
-  const float share = cornerGrip * r * r;
+  const float share = cornerGrip * style.cornerPace * r * r;
   // Never past the tyres' usable limit, never so timid the car crawls; an authored share
   // outside that band stays where it was put at the pace speed.
   if (r >= 1.0f) return std::min(share, std::max(cornerGrip, kMaxCornerShare));
@@ -178,11 +241,12 @@ void AIDriver::Decide(float dt) {
   if (speedLimit) c->maxSpeed = maxSpeed;
   const float vMax = std::max(c->maxSpeed, 1.0f) / kKmh;
   const float grip = c->grip * kGravity * CornerShare();
-  if (grip != profileGrip_ || vMax != profileCap_ || brakeDecel != profileBrake_ || profileGeom_ != line->geometry()) {
-    profile_ = line->SpeedProfile(grip, brakeDecel, vMax);
+  const float decel = PlannedBrakeDecel();
+  if (grip != profileGrip_ || vMax != profileCap_ || decel != profileBrake_ || profileGeom_ != line->geometry()) {
+    profile_ = line->SpeedProfile(grip, decel, vMax);
     profileGrip_ = grip;
     profileCap_ = vMax;
-    profileBrake_ = brakeDecel;
+    profileBrake_ = decel;
     profileGeom_ = line->geometry();
   }
 
@@ -198,9 +262,12 @@ void AIDriver::Decide(float dt) {
   float speedCap = std::numeric_limits<float>::max();
   const float half = line->width() * 0.5f - kEdgeMargin;
   const float look = lookAheadMin + lookAheadTime * std::max(v, 0.0f);
-  // The track's racing line (apexes inside, exits out) plus this driver's own lane.
-  float offset = std::clamp(line->geometry()->LineOffsetAt(s_ + look) + laneOffset + AvoidanceOffset(speedCap, dt),
-                            -half, half);
+  UpdateMistake(dt);
+  // The track's racing line (apexes inside, exits out) plus this driver's own lane, room to
+  // pass, cover against a car behind and, now and then, a line that drifts wide.
+  float offset = line->geometry()->LineOffsetAt(s_ + look) + laneOffset + AvoidanceOffset(speedCap, dt) + DefendOffset(dt);
+  if (mistakeKind_ == 2) offset += mistakeSide_ * 3.0f;
+  offset = std::clamp(offset, -half, half);
   const float parkAt = pullOverSide_ * std::max(line->width() * 0.5f - kParkMargin, 0.0f);
   if (pullOver_) offset = parkAt;
 
@@ -218,6 +285,7 @@ void AIDriver::Decide(float dt) {
   }
 
   float vt = std::min(line->ProfileAt(profile_, s_ + 2.0f), speedCap);
+  if (mistakeKind_ == 1) vt *= 0.8f;
   CarInputs in;
   in.steer = steer;
   if (pullOver_) {

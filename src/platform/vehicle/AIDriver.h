@@ -14,6 +14,7 @@
 //
 // Its own lap counter counts crossings of the line's start (s = 0) going forward; a car that
 // starts just behind the line completes lap 1 one full lap after crossing it first.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -23,6 +24,16 @@ namespace brim {
 
 class CarController;
 class RacingLine;
+
+// How one driver races, on top of the car it drives. The race draws it from its seed; the
+// neutral style (all defaults) drives the same way every time.
+struct DriverStyle {
+  float cornerPace = 1.0f;   // × the share of grip planned for corners
+  float brakePoint = 1.0f;   // × the deceleration planned for braking: above 1 brakes later
+  float mistakes = 0.0f;     // mistakes per minute: a lift, a late turn-in or a wide line
+  float defending = 0.0f;    // 0..1: how far it moves over to cover a car close behind
+  std::uint32_t seed = 0;    // its own stream for when and which mistakes happen
+};
 
 class AIDriver : public Component {
   BRIM_COMPONENT(AIDriver)
@@ -36,7 +47,9 @@ class AIDriver : public Component {
   float laneOffset = 0.0f;      // preferred metres right of the line
   float cornerGrip = 0.72f;     // share of the tyres' grip used for cornering (at paceSpeed)
   float paceSpeed = 0.0f;       // km/h; 0: the maximum speed only caps the speed
-  float brakeDecel = 6.0f;      // m/s² planned for braking ahead of corners
+  float brakeDecel = 0.0f;      // m/s² planned for braking ahead of corners; 0: brakeShare of the car's
+  float brakeShare = 0.75f;     // share of the car's braking deceleration planned with
+  DriverStyle style;
   float lookAheadMin = 7.0f;    // metres
   float lookAheadTime = 0.55f;  // seconds of travel added to the look-ahead
   float recoverAfter = 3.0f;    // seconds
@@ -53,6 +66,9 @@ class AIDriver : public Component {
   float targetSpeed() const { return targetKmh_; }  // km/h, latest decision
   // Share of the tyres' grip the driver plans its corners with, after the pace rule.
   float CornerShare() const;
+  // Deceleration planned for braking, after the car's brakes and the style.
+  float PlannedBrakeDecel() const;
+  int mistakesMade() const { return mistakesMade_; }
   static constexpr float kMinCornerShare = 0.3f;
   static constexpr float kMaxCornerShare = 0.9f;
   CarController* car() const;
@@ -91,6 +107,16 @@ class AIDriver : public Component {
   float stuckTime_ = 0.0f, offRoadTime_ = 0.0f, flippedTime_ = 0.0f;
   int recoveries_ = 0;
   float targetKmh_ = 0.0f;
+  // Mistakes and defending.
+  float Random();
+  void UpdateMistake(float dt);
+  float DefendOffset(float dt);
+  std::uint32_t rng_ = 0;
+  bool rngSeeded_ = false;
+  int mistakeKind_ = 0;  // 0 none, 1 lift, 2 wide line
+  float mistakeLeft_ = 0.0f, mistakeSide_ = 1.0f;
+  int mistakesMade_ = 0;
+  float defend_ = 0.0f;
 };
 
 }  // namespace brim

@@ -84,6 +84,7 @@ void CarController::Describe(Fields& f) {
   f.Field("airDrag", airDrag);
   f.Field("rollingResistance", rollingResistance);
   f.Field("boostMultiplier", boostMultiplier);
+  f.Field("yawDamping", yawDamping);
   f.Enum("driveType", driveType, {{"RearWheel", 0}, {"FrontWheel", 1}, {"AllWheel", 2}});
   f.Field("isPlayer", isPlayer);
 }
@@ -302,8 +303,22 @@ void CarController::Apply(const CarInputs& raw, float dt) {
     // Bullet ignores the brake on a driven wheel; braking wins.
     vehicle_->applyEngineForce(wheelBrake > 0.0f ? 0.0f : engineF, i);
     vehicle_->setBrake(wheelBrake * dt, i);  // Bullet's brake is an impulse per step
+    wi.m_wheelsDampingCompression = suspensionCompression;
+    wi.m_wheelsDampingRelaxation = suspensionRelaxation;
     wi.m_frictionSlip = grip * (rear && in.handbrake > 0.0f ? (1.0f + (handbrakeGrip - 1.0f) * in.handbrake) : 1.0f);
     if (i < 2) vehicle_->setSteeringValue(steerRad, i);
+  }
+
+  // Spin resistance: a share of any yaw beyond what the steered wheels ask for is taken out,
+  // the way a planted chassis and a stability aid keep a car from swapping ends.
+  if (wheelsOnGround() >= 2 && yawDamping > 0.0f) {
+    const glm::vec3 up = transform().up();
+    const glm::vec3 w = Gl(body->getAngularVelocity());
+    const float yaw = glm::dot(w, up);
+    const float path = fwdSpeed * std::tan(steerRad) / std::max(wheelBase, 0.5f);  // rad/s, + turns left
+    const float excess = yaw - path;
+    const float take = excess * std::min(yawDamping * dt, 1.0f);
+    body->setAngularVelocity(Bt(w - up * take));
   }
 
   // Air drag and rolling resistance, which the raycast vehicle does not model.

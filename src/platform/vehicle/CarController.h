@@ -64,6 +64,7 @@ class CarController : public Component {
   float rollingResistance = 0.015f;  // × weight
   float boostMultiplier = 1.5f;      // drive force factor while boosting
   float launchFactor = 1.0f;         // drive force factor the race sets for a while (a launch)
+  float yawDamping = 0.4f;           // per second: share of a yaw beyond the steered path taken out
   DriveType driveType = DriveType::AllWheel;
   bool isPlayer = false;
 
@@ -88,6 +89,8 @@ class CarController : public Component {
   const CarInputs& appliedInputs() const { return applied_; }
   int wheelsOnGround() const;
   float MaxSteerAngleAt(float speedKmh) const;  // degrees
+  // m/s² of deceleration the full brake gives (before the tyres' limit).
+  float BrakingDecel() const { return mass > 0.0f ? brakeForce / mass : 0.0f; }
   Rigidbody* rigidbody() const;
 
   // Raised for every collision of the player's car: (that car, the record).
