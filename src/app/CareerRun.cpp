@@ -21,6 +21,9 @@ constexpr const char* kQuickRaceButton = "Canvas/LandingPage/QuickRaceButton";
 constexpr const char* kResultsMenuButton = "Canvas/Results/HomeButton";
 constexpr const char* kSettingsButton = "Canvas/LandingPage/SettingsButton";
 constexpr const char* kDifficultyDown = "Canvas/SettingsPage/Screens/Race/Difficulty/Prev";
+constexpr const char* kDifficultyUp = "Canvas/SettingsPage/Screens/Race/Difficulty/Next";
+// Wins in a row at a lowered difficulty that send the run back up a step.
+constexpr size_t kWinsToRaise = 3;
 constexpr const char* kBackButton = "Canvas/Header/BackButton";
 // Time for a screen move (curtain and swap) to settle before the next press.
 constexpr double kSettleSeconds = 0.6;
@@ -95,7 +98,15 @@ bool CareerRun::Stuck(Engine& e) const {
          e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium") != "Easy";
 }
 
-bool CareerRun::LowerDifficulty(Engine& e) {
+bool CareerRun::RaiseDue(Engine& e) const {
+  if (loweredFrom_.empty() || rows_.size() < kWinsToRaise || rows_.size() == detourAtRows_) return false;
+  const std::string now = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
+  for (size_t k = rows_.size() - kWinsToRaise; k < rows_.size(); ++k)
+    if (rows_[k]["heading"] != "win" || rows_[k]["difficulty"] != now) return false;
+  return true;
+}
+
+bool CareerRun::ChangeDifficulty(Engine& e) {
   const double now = e.time().unscaledTime;
   auto next = [&](int step) {
     detourStep_ = step;
@@ -103,7 +114,7 @@ bool CareerRun::LowerDifficulty(Engine& e) {
   };
   if (now - detourStepAt_ < kSettleSeconds) return false;
   switch (detourStep_) {
-    case 0:
+    case -1:
       detourStepAt_ = now - kSettleSeconds;
       detourStep_ = 1;
       [[fallthrough]];
@@ -113,7 +124,7 @@ bool CareerRun::LowerDifficulty(Engine& e) {
     case 2:
       // Read before the press only: the tap ends a frame after the click has changed it.
       if (tapPhase_ == 0) difficultyBefore_ = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
-      if (Tap(e, kDifficultyDown)) next(3);
+      if (Tap(e, detourUp_ ? kDifficultyUp : kDifficultyDown)) next(3);
       return false;
     case 3: {
       // The press lands on the frame after the release: look once the page has settled.
@@ -123,8 +134,15 @@ bool CareerRun::LowerDifficulty(Engine& e) {
         return false;
       }
       if (Tap(e, kBackButton)) {
-        Log::Info("Career: race {} lost twice; difficulty lowered from {} to {} in the settings",
-                  rows_.back()["race"].get<int>(), difficultyBefore_, after);
+        if (detourUp_) {
+          Log::Info("Career: {} wins in a row; difficulty raised from {} back to {} in the settings", kWinsToRaise,
+                    difficultyBefore_, after);
+          loweredFrom_.pop_back();
+        } else {
+          Log::Info("Career: race {} lost twice; difficulty lowered from {} to {} in the settings",
+                    rows_.back()["race"].get<int>(), difficultyBefore_, after);
+          loweredFrom_.push_back(difficultyBefore_);
+        }
         next(4);
       }
       return false;
@@ -162,8 +180,17 @@ void CareerRun::BeforeFrame(Engine& e) {
       }
       // A player taps once the opening curtain has let the menu show.
       if (inPhase < 0.5) return;
-      if (e.activeScene().name() == "UI" && (detourStep_ != 0 || Stuck(e))) {
-        if (!LowerDifficulty(e)) return;
+      if (e.activeScene().name() == "UI" && detourStep_ == 0) {
+        if (Stuck(e)) {
+          detourUp_ = false;
+          detourStep_ = -1;
+        } else if (RaiseDue(e)) {
+          detourUp_ = true;
+          detourStep_ = -1;
+        }
+      }
+      if (e.activeScene().name() == "UI" && detourStep_ != 0) {
+        if (!ChangeDifficulty(e)) return;
         phaseStart_ = e.time().unscaledTime - 0.5;  // the quick race's own step timeout starts now
       }
       if (e.activeScene().name() == "UI" && QuickRaceTarget(e.prefs()) < 0) {
@@ -211,6 +238,7 @@ void CareerRun::AfterFrame(Engine& e) {
   row["tokens"] = r["rewards"].value("tokens", 0);
   row["xp"] = r["rewards"].value("xp", 0);
   row["simulated_s"] = r.value("simulated_s", 0.0);
+  row["seed"] = r.value("seed", 0u);
   row["difficulty"] = e.prefs().GetString(PrefKeys::PrefSettingsDifficultyLevel, "Medium");
   rows_.push_back(row);
   Log::Info("Career race {} of {}: race {} {} {}", rows_.size(), s_.races, row["race"].get<int>(),
@@ -254,12 +282,13 @@ void CareerRun::Print() const {
   }
   const auto& r = report_;
   std::printf("Career: %zu of %d races\n", r["races"].size(), s_.races);
-  std::printf("  %3s  %4s  %-15s %-7s %5s %9s %7s %7s\n", "#", "race", "kind", "heading", "place", "credits", "tokens",
-              "xp");
+  std::printf("  %3s  %4s  %-15s %-7s %5s %9s %7s %7s %-10s %s\n", "#", "race", "kind", "heading", "place", "credits",
+              "tokens", "xp", "difficulty", "seed");
   for (auto& row : r["races"])
-    std::printf("  %3d  %4d  %-15s %-7s %5d %+9d %+7d %+7d\n", row["index"].get<int>(), row["race"].get<int>(),
+    std::printf("  %3d  %4d  %-15s %-7s %5d %+9d %+7d %+7d %-10s %u\n", row["index"].get<int>(), row["race"].get<int>(),
                 row["kind"].get<std::string>().c_str(), row["heading"].get<std::string>().c_str(), row["place"].get<int>(),
-                row["credits"].get<int>(), row["tokens"].get<int>(), row["xp"].get<int>());
+                row["credits"].get<int>(), row["tokens"].get<int>(), row["xp"].get<int>(),
+                row["difficulty"].get<std::string>().c_str(), row["seed"].get<unsigned>());
   const auto& p = r["profile"];
   std::printf("  profile: %d credits, %d tokens, %d xp, storyProgress %d, Tutorial %d, difficulty %s\n",
               p["credits"].get<int>(), p["token"].get<int>(), p["Xp"].get<int>(), p["storyProgress"].get<int>(),

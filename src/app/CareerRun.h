@@ -4,12 +4,14 @@
 // autopilot driving each race, MAIN MENU on the results screen, until N races are done. Then
 // a career report: one row per race and the final profile. A race lost twice in a row is
 // what sends a stuck player to the settings: the run lowers the difficulty one step there,
-// through the settings page, before it races again.
+// through the settings page, before it races again; three wins in a row at a lowered
+// difficulty raise it back a step the same way, up to where the run started.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/RaceRun.h"
 
@@ -45,8 +47,11 @@ class CareerRun {
   void Enter(Engine& e, Phase p);
   // Whether the last two races were the same race, both lost, above the lowest difficulty.
   bool Stuck(Engine& e) const;
-  // The settings detour on the landing page; true once back on the landing page.
-  bool LowerDifficulty(Engine& e);
+  // Whether the last three races were wins at the present, lowered difficulty.
+  bool RaiseDue(Engine& e) const;
+  // The settings detour on the landing page, down a step or (detourUp_) up one; true once
+  // back on the landing page.
+  bool ChangeDifficulty(Engine& e);
 
   Settings s_;
   Phase phase_ = Phase::Menu;
@@ -54,9 +59,12 @@ class CareerRun {
   int tapPhase_ = 0;
   long clicksBefore_ = 0;
   bool tapped_ = false;
-  // Settings detour: 0 not started, 1 press SETTINGS, 2 press the difficulty down, 3 check it
-  // and press BACK, 4 back on the landing page.
+  // Settings detour: 0 none, -1 about to start, 1 press SETTINGS, 2 press the difficulty
+  // down (up), 3 check it and press BACK, 4 back on the landing page.
   int detourStep_ = 0;
+  bool detourUp_ = false;
+  // The difficulties the run lowered from, latest last.
+  std::vector<std::string> loweredFrom_;
   std::string difficultyBefore_;
   double detourStepAt_ = 0.0;
   // The race count at the last detour, so one stall lowers the difficulty once.

@@ -120,6 +120,15 @@ void RaceRun::AfterFrame(Engine& e) {
     GameObject* car = m ? m->CurrentPlayerCar.get() : nullptr;
     CarController* cc = car ? car->GetComponent<CarController>() : nullptr;
     if (raceStart_ < 0 && lc->isRacing() && cc && cc->engineRunning()) raceStart_ = e.time().time;
+    if (raceStart_ >= 0 && PositionManager::instance) {
+      for (auto& c : PositionManager::instance->allCars) {
+        GameObject* o = c.get();
+        auto* vp = o ? o->GetComponent<VehiclePosition>() : nullptr;
+        if (!vp || vp->status != VehiclePosition::kCompleted) continue;
+        const bool known = std::any_of(finishes_.begin(), finishes_.end(), [&](auto& f) { return f.first == o->name; });
+        if (!known) finishes_.emplace_back(o->name, e.time().time - raceStart_);
+      }
+    }
     if (raceStart_ >= 0 && raceEnd_ < 0 && lc->raceEnded()) {
       raceEnd_ = e.time().time;
       finishPlace_ = lc->PlayerPosition();
@@ -236,6 +245,9 @@ void RaceRun::Finish(Engine& e) {
   const bool finished = raceEnd_ >= 0 && raceStart_ >= 0;
   r["time_s"] = finished ? std::round((raceEnd_ - raceStart_) * 100.0) / 100.0 : 0.0;
   r["place"] = tt ? (win ? 1 : 0) : finishPlace_;
+  nlohmann::json finishes = nlohmann::json::array();
+  for (auto& [name, t] : finishes_) finishes.push_back({{"name", name}, {"time_s", std::round(t * 100.0) / 100.0}});
+  r["finishes"] = finishes;
   // The car the garage sent out, and the top speed it raced with.
   nlohmann::json car;
   const int carIndex = m ? m->spawnedCarIndex : -1;

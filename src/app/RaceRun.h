@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brim {
 
@@ -56,7 +58,9 @@ class RaceRun {
   double t0_ = -1.0;
   // Game time of the release and of the race's end, for the player's race time.
   double raceStart_ = -1.0, raceEnd_ = -1.0;
-  int finishPlace_ = 0;  // unscaled time of the first frame: a career runs many races in one process
+  int finishPlace_ = 0;
+  // Race time at which each car completed the race, by object name.
+  std::vector<std::pair<std::string, double>> finishes_;  // unscaled time of the first frame: a career runs many races in one process
   bool done_ = false;
   int exitCode_ = 0;
   nlohmann::json report_;

@@ -402,9 +402,9 @@ GameObject* LevelBuilder::MakeOpponent(const Opponent& spec, GameObject* parent,
   ai->SetEnabled(true);
   ai->maxSpeed = spec.topSpeed;
   ai->speedLimit = true;
-  // The authored speed is the driver's pace: the difficulty's change of the maximum speed
-  // then reaches its corners too.
-  ai->paceSpeed = spec.topSpeed;
+  // The difficulty changes the maximum speed only: corners are taken at the driver's own
+  // share of its tyres' grip, so Easy and Hard differ on the straights, where upgrades tell.
+  ai->paceSpeed = 0.0f;
   if (spec.cornerGrip > 0.0f && spec.cornerGrip <= 1.0f) {
     ai->cornerGrip = spec.cornerGrip;
   } else {

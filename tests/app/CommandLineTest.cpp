@@ -40,6 +40,15 @@ TEST(CommandLine, ExitCodes) {
                  Case{"--headless --frames 2 --data-dir :memory: --race 3:4", 0},
                  Case{"--headless --frames 2 --data-dir :memory: --race 50", 2},
                  Case{"--headless --frames 2 --data-dir :memory: --race 2:11", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --difficulty Hard --car NeonPhantom --upgrades 1,2,3,4,5 --seed 9", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --car 3 --upgrades 5", 0},
+                 Case{"--headless --frames 2 --data-dir :memory: --difficulty Brutal", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --car NoSuchCar", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --car 99", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --upgrades 6", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --upgrades 1,2,3", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --upgrades 1,,2,3,4", 2},
+                 Case{"--headless --frames 2 --data-dir :memory: --seed -3", 2},
                  Case{"--help", 0}}) {
     EXPECT_EQ(RunBinary(c.args), c.code) << c.args;
   }

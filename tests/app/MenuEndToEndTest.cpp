@@ -126,31 +126,41 @@ TEST(CareerRun, PlaysTheCareerThroughTheMenuAndReportsIt) {
   EXPECT_TRUE(j["complete"].get<bool>());
 }
 
-TEST_F(MenuEndToEnd, CareerStuckOnARaceLowersTheDifficultyInTheSettings) {
+TEST_F(MenuEndToEnd, CareerStuckOnARaceLowersTheDifficultyAndWinsRaiseItBack) {
   {
-    // Four races won: the next one is the first boss.
+    // Four races won and Hard set: the next one is the first boss.
     Prefs p(PrefsPathIn(dir_.string()));
     setInititialValue(p);
     p.SetInt("Tutorial", 1);
     p.SetInt("storyProgress", 5);
+    p.SetString("DifficultyLevel", "Hard");
     ASSERT_TRUE(p.Save());
   }
-  ExeRun r = Brimvolt("--career 3 --report json --log-level warning --data-dir " + dir_.string());
+  ExeRun r = Brimvolt("--career 9 --seed 5 --report json --log-level warning --data-dir " + dir_.string());
   ASSERT_EQ(r.code, 0) << Tail(r.err);
   auto j = nlohmann::json::parse(r.out);
   const auto& rows = j["races"];
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 9u);
   const std::vector<std::string> ladder = {"Easy", "Medium", "Hard"};
   auto step = [&](const std::string& d) { return std::find(ladder.begin(), ladder.end(), d) - ladder.begin(); };
-  for (size_t i = 2; i < rows.size(); ++i) {
-    const bool stuck = rows[i - 1]["race"] == rows[i - 2]["race"] && rows[i - 1]["heading"] == "lose" &&
-                       rows[i - 2]["heading"] == "lose" && rows[i - 1]["difficulty"] != "Easy";
+  // The rule replayed over the rows: two losses on one race lower a step (not below Easy);
+  // three wins in a row at a lowered difficulty raise a step, back up to where it started.
+  long lowered = 0;
+  for (size_t i = 1; i < rows.size(); ++i) {
     const auto was = step(rows[i - 1]["difficulty"]), now = step(rows[i]["difficulty"]);
-    EXPECT_EQ(now, stuck ? was - 1 : was) << "race " << i << (stuck ? ": two losses lower the difficulty one step" : "");
+    const bool stuck = i >= 2 && rows[i - 1]["race"] == rows[i - 2]["race"] &&
+                       rows[i - 1]["heading"] == "lose" && rows[i - 2]["heading"] == "lose" && was > 0;
+    bool raise = !stuck && lowered > 0 && i >= 3;
+    for (size_t k = i >= 3 ? i - 3 : 0; raise && k < i; ++k)
+      raise = rows[k]["heading"] == "win" && step(rows[k]["difficulty"]) == was;
+    const auto want = stuck ? was - 1 : raise ? was + 1 : was;
+    EXPECT_EQ(now, want) << "race " << i << (stuck ? ": two losses lower the difficulty one step"
+                                                   : raise ? ": three wins raise it back a step" : "");
+    lowered += was - now;
   }
   EXPECT_EQ(j["profile"]["DifficultyLevel"], rows.back()["difficulty"]);
   EXPECT_EQ(Prefs(PrefsPathIn(dir_.string())).GetString("DifficultyLevel", ""), rows.back()["difficulty"].get<std::string>())
-      << "lowered through the settings page, which stores it";
+      << "changed through the settings page, which stores it";
 }
 
 }  // namespace

@@ -151,8 +151,8 @@ TEST_F(LevelBuilderTest, GridHoldsThePlayerSpawnAndTheOpponentsAsAIs) {
     EXPECT_TRUE(ai->enabled());
     EXPECT_TRUE(ai->speedLimit);
     EXPECT_FLOAT_EQ(ai->maxSpeed, b->opponents[i].topSpeed);
-    // The authored speed is the driver's pace, so the difficulty reaches its corners too.
-    EXPECT_FLOAT_EQ(ai->paceSpeed, b->opponents[i].topSpeed);
+    // The difficulty scales the top speed only, not the corners.
+    EXPECT_FLOAT_EQ(ai->paceSpeed, 0.0f);
     EXPECT_FLOAT_EQ(ai->cornerGrip, b->opponents[i].cornerGrip);
     EXPECT_EQ(vp->carType, VehiclePosition::CarType::AI);
     EXPECT_FALSE(car->GetComponent<LapSystem>());

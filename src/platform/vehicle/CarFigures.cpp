@@ -12,9 +12,9 @@ constexpr float kKmh = 3.6f;
 constexpr float kKneeSpeed = 16.0f;  // m/s
 }  // namespace
 
-float BrakingDecel(float brakes) { return 3.5f + 0.6f * std::clamp(brakes, 0.0f, 12.0f); }
-float HandlingGrip(float handling) { return 0.9f + 0.02f * std::clamp(handling, 0.0f, 12.0f); }
-float StabilityGrip(float stability) { return 0.92f + 0.016f * std::clamp(stability, 0.0f, 12.0f); }
+float BrakingDecel(float brakes) { return 0.5f + 1.3f * std::clamp(brakes, 0.0f, 10.0f); }
+float HandlingGrip(float handling) { return 0.6f + 0.08f * std::clamp(handling, 0.0f, 10.0f); }
+float StabilityGrip(float stability) { return 0.7f + 0.06f * std::clamp(stability, 0.0f, 10.0f); }
 
 float ZeroTo100(float mass, float force, float powerKw, float airDrag, float rolling) {
   const float target = 100.0f / kKmh, dt = 1.0f / 240.0f;
@@ -37,7 +37,7 @@ void ApplyFigures(CarController& car, const CarFigures& f, float baseGrip) {
 
   // Enough power to hold the top speed against drag and rolling with some in hand.
   const float vTop = car.maxSpeed / 3.6f;
-  const float holdKw = 1.25f * (car.airDrag * vTop * vTop + car.rollingResistance * car.mass * kGravity) * vTop / 1000.0f;
+  const float holdKw = 1.6f * (car.airDrag * vTop * vTop + car.rollingResistance * car.mass * kGravity) * vTop / 1000.0f;
   auto powerFor = [&](float force) { return std::max(force * 16.0f / 1000.0f, holdKw); };
   const float want = std::clamp(f.acceleration, 1.5f, 60.0f);
   // The time falls as the force grows: bisect for the force that gives the figure.
