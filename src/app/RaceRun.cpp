@@ -248,6 +248,18 @@ void RaceRun::Finish(Engine& e) {
   nlohmann::json finishes = nlohmann::json::array();
   for (auto& [name, t] : finishes_) finishes.push_back({{"name", name}, {"time_s", std::round(t * 100.0) / 100.0}});
   r["finishes"] = finishes;
+  // Each computer driver's skill and temperament, as the seed drew them.
+  nlohmann::json drivers = nlohmann::json::array();
+  if (lm)
+    for (const Ref<GameObject>& car : lm->aiCars) {
+      AIDriver* ai = car ? LevelController::FindAIDriver(car.get(), 0) : nullptr;
+      if (!ai) continue;
+      auto r3 = [](float v) { return std::round(v * 1000.0) / 1000.0; };
+      drivers.push_back({{"name", car->name}, {"cornerPace", r3(ai->style.cornerPace)},
+                         {"brakePoint", r3(ai->style.brakePoint)}, {"mistakesPerMin", r3(ai->style.mistakes)},
+                         {"defending", r3(ai->style.defending)}, {"mistakesMade", ai->mistakesMade()}});
+    }
+  r["drivers"] = drivers;
   // The car the garage sent out, and the top speed it raced with.
   nlohmann::json car;
   const int carIndex = m ? m->spawnedCarIndex : -1;
@@ -263,7 +275,7 @@ void RaceRun::Finish(Engine& e) {
   CarController* controller = playerCar ? playerCar->GetComponent<CarController>() : nullptr;
   car["topSpeed"] = controller ? std::round(controller->maxSpeed * 10.0) / 10.0 : 0.0;
   nlohmann::json levels = nlohmann::json::array();
-  if (const CarCatalogue::Car* entry = CarCatalogue::Shared().At(carIndex); entry && entry->data)
+  if (const CarCatalogue::Car* entry = CarCatalogue::Shared(e).At(carIndex); entry && entry->data)
     for (int t = 0; t < CarData::kTuningCount; ++t) levels.push_back(entry->data->GetComponentByTuningIndex(t)->currentLevel);
   car["levels"] = levels;
   r["car"] = car;
@@ -311,6 +323,10 @@ void RaceRun::Print() const {
               r["rewards"]["tokens"].get<long long>(), r["rewards"]["xp"].get<long long>());
   std::printf("  seed %u, %s, race time %.2f s, place %d\n", r["seed"].get<unsigned>(),
               r["difficulty"].get<std::string>().c_str(), r["time_s"].get<double>(), r["place"].get<int>());
+  for (auto& d : r["drivers"])
+    std::printf("  %-28s corner pace %.3f, braking point %.3f, %.2f mistakes/min (%d made), defending %.2f\n",
+                d["name"].get<std::string>().c_str(), d["cornerPace"].get<double>(), d["brakePoint"].get<double>(),
+                d["mistakesPerMin"].get<double>(), d["mistakesMade"].get<int>(), d["defending"].get<double>());
   std::printf("  progress: storyProgress %d, Tutorial %d\n", r["progress"]["storyProgress"].get<int>(),
               r["progress"]["Tutorial"].get<int>());
   std::printf("  simulated %.1f s in %.2f s wall, peak %.1f MB\n", r["simulated_s"].get<double>(), r["wall_s"].get<double>(),
