@@ -89,14 +89,15 @@ float AIDriver::DefendOffset(float dt) {
         continue;
       const glm::vec3 d = o->gameObject()->transform().position() - pos;
       const float z = glm::dot(d, fwd), x = glm::dot(d, right);
-      // A car close behind, lining up to pass: move over onto its line.
+      // A car close behind, lining up to pass: lean towards its line, by less than a car's
+      // width, so it can still go round the other side.
       if (z < -3.0f && z > -nearest && std::fabs(x) < 5.0f) {
         nearest = -z;
-        want = std::clamp(x, -2.5f, 2.5f) * style.defending;
+        want = std::clamp(x, -1.5f, 1.5f) * 0.6f * style.defending;
       }
     }
   }
-  const float rate = 1.5f * dt;
+  const float rate = 1.0f * dt;
   defend_ += std::clamp(want - defend_, -rate, rate);
   return defend_;
 }
