@@ -166,7 +166,6 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
 
 SceneRenderer::~SceneRenderer() = default;
 
-const RenderStats& SceneRenderer::stats() const { return renderer_->stats(); }
 
 void SceneRenderer::ApplyQuality(const RenderQuality& q) {
   quality_ = q;
@@ -581,6 +580,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     FrameParams p = ParamsFor(none, 1.0f);
     renderer_->BeginFrame(p, width, height);
     renderer_->EndFrame();
+    frameStats_ = renderer_->stats();
     Evict();
     return;
   }
@@ -615,6 +615,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
   else renderer_->BeginFrame(p, width, height);
   DrawPass(false);
   renderer_->EndFrame();
+  frameStats_ = renderer_->stats();
   if (!view->orthographic) sky_->Draw(p.view, p.projection, sky);
   // Smoke and sparks after the sky, which would otherwise paint over them where they stand
   // against it; they test against the world's depth but write none.
@@ -627,6 +628,10 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     else renderer_->BeginFrame(over, width, height);
     DrawParticles(over);
     renderer_->EndFrame();
+    const RenderStats& more = renderer_->stats();
+    frameStats_.draws += more.draws;
+    frameStats_.culled += more.culled;
+    frameStats_.batches += more.batches;
   }
   if (msaa) msaa->ResolveTo(0);
   Evict();

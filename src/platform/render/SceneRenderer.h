@@ -80,7 +80,8 @@ class SceneRenderer {
   // "checker", "stripes", "noise"); null for names that are neither.
   const Texture* FindTexture(std::string_view name);
   const RenderTarget* FindTarget(std::string_view name) const;
-  const RenderStats& stats() const;
+  // The main view's passes of the last frame together (the world and its smoke and sparks).
+  const RenderStats& stats() const { return frameStats_; }
 
   // Picks the settings of one quality level; Render does it itself whenever the engine's
   // level differs from the one applied last.
@@ -124,6 +125,7 @@ class SceneRenderer {
   void WarnOnce(const std::string& message);
 
   std::unique_ptr<Renderer3D> renderer_;
+  RenderStats frameStats_;
   std::unique_ptr<ColorLookupFilter> filter_;
   std::unique_ptr<SkyPass> sky_;
   std::string filterTable_;  // name of the table the filter holds
