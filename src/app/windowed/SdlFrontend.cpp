@@ -12,6 +12,8 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -89,6 +91,18 @@ void PinLoadedLibraries() {
         return 0;
       },
       nullptr);
+}
+
+// Resident and peak resident memory of this process in MB, from /proc/self/status; 0 when absent.
+std::pair<double, double> ResidentMemoryMB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  double rss = 0.0, peak = 0.0;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) rss = std::atof(line.c_str() + 6) / 1024.0;
+    else if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return {rss, peak};
 }
 
 }  // namespace
@@ -227,6 +241,12 @@ void SdlFrontend::Draw(Engine& engine) {
     const RenderStats& rs = scene_->stats();
     lines.push_back(fmt::format("draws {}  culled {}  batches {}", rs.draws, rs.culled, rs.batches));
     lines.push_back(fmt::format("ui quads {}  batches {}", uiStats_.quads, uiStats_.batches));
+    // Read twice a second: the file is cheap but not free.
+    if (presented_ - memoryReadAt_ >= 30 || memoryReadAt_ < 0) {
+      memoryReadAt_ = presented_;
+      std::tie(residentMb_, peakMb_) = ResidentMemoryMB();
+    }
+    lines.push_back(fmt::format("memory {:.0f} MB  peak {:.0f} MB", residentMb_, peakMb_));
     lines.push_back(fmt::format("{}x{}  {}", w, h, window_->glRenderer()));
   }
   if (!toast_.empty() && Now() < toastUntil_) lines.push_back(toast_);

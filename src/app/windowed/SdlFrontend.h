@@ -55,6 +55,8 @@ class SdlFrontend : public Frontend {
   Uint64 lastPresent_ = 0;
   long presented_ = 0;
   bool overlay_ = false;
+  long memoryReadAt_ = -1;  // the frame the overlay last read the memory figures
+  double residentMb_ = 0.0, peakMb_ = 0.0;
   bool screenshotPending_ = false;
   std::filesystem::path screenshotDir_;
   std::string toast_;
