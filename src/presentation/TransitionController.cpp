@@ -63,8 +63,8 @@ Routine TransitionController::Slide(Pair p, bool closing) {
     if (p.left) p.left->anchoredPosition.x = 0.0f;
     if (p.right) p.right->anchoredPosition.x = 0.0f;
   } else {
-    if (p.left) p.left->anchoredPosition = p.leftStart;
-    if (p.right) p.right->anchoredPosition = p.rightStart;
+    if (p.left) p.left->SetAnchoredPosition(p.leftStart);
+    if (p.right) p.right->SetAnchoredPosition(p.rightStart);
   }
 }
 

@@ -27,7 +27,7 @@ void AutoSpeedController::Start() {
     if (RectTransform* rt = brake->GetComponent<RectTransform>()) {
       glm::vec2 p = rt->anchoredPosition;
       p.x = kBrakeAnchoredX;
-      rt->anchoredPosition = p;
+      rt->SetAnchoredPosition(p);
     }
   carController = gameObject()->GetComponent<CarController>();
   if (!carController) {

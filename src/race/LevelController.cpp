@@ -237,7 +237,10 @@ void LevelController::FadeInControls() {
     GamePlayModel* m = Model();
     if (!m) return;
     if (m->raceCanvas)
-      if (CanvasGroup* g = m->raceCanvas->GetComponent<CanvasGroup>()) g->interactable = true;
+      if (CanvasGroup* g = m->raceCanvas->GetComponent<CanvasGroup>()) {
+        g->interactable = true;
+        g->TouchTree();
+      }
     Show(m->miniMap, true);
     if (levelModel && levelModel->leveltype == LevelModel::LevelType::Elimination && PositionManager::instance)
       PositionManager::instance->StartElimination();

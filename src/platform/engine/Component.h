@@ -1,6 +1,7 @@
 #pragma once
 // A behaviour attached to a game object. The engine calls the virtual hooks in the order
 // documented in the architecture notes: Awake, OnEnable, Start, Update, LateUpdate, ...
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Event.h"
@@ -56,6 +57,16 @@ class Component : public Object {
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnApplicationFocus(bool) {}
 
+  // Kind bits a kit gives its component classes (see platform/ui/UiKinds.h), so code that
+  // runs every frame tells them apart by a bit test instead of a dynamic_cast.
+  std::uint32_t kinds() const { return kinds_; }
+  bool HasKind(std::uint32_t k) const { return (kinds_ & k) != 0; }
+  // Tells the engine that something a user interface looks at changed here (treeGeneration).
+  void TouchTree() const;
+
+ protected:
+  void AddKinds(std::uint32_t k) { kinds_ |= k; }
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -66,6 +77,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyQueued_ = false;
+  std::uint32_t kinds_ = 0;
 };
 
 // Declares the scene-file type name of a component class.

@@ -332,6 +332,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 }
 
 void Engine::OnObjectCreated(GameObject* o) {
+  TouchTree();
   o->activeInHierarchy_ = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
   if (o->scene().asleep_) {
     o->pendingAwake_ = true;
@@ -406,12 +407,14 @@ void Engine::Destroy(GameObject* o) {
     x->destroyQueued_ = true;
     for (GameObject* c : x->children_) stack.push_back(c);
   }
+  TouchTree();
   destroyQueue_.push_back(Ref<GameObject>(o));
 }
 
 void Engine::Destroy(Component* c) {
   if (!c || c->destroyQueued_) return;
   c->destroyQueued_ = true;
+  TouchTree();
   componentDestroyQueue_.push_back(Ref<Component>(c));
 }
 
@@ -446,6 +449,7 @@ void Engine::DestroyNow(GameObject* o) {
     o->parent_ = nullptr;
   }
   o->activeInHierarchy_ = false;
+  TouchTree();
   auto owned = o->scene_->Take(o);
   owned.reset();
 }
@@ -463,6 +467,7 @@ void Engine::DestroyComponentNow(Component* c) {
   routines_.StopOwnedBy(c);
   auto it = std::find_if(o->components_.begin(), o->components_.end(), [c](auto& p) { return p.get() == c; });
   if (it != o->components_.end()) o->components_.erase(it);
+  TouchTree();
 }
 
 void Engine::ProcessDestroys() {

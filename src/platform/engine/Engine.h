@@ -233,6 +233,13 @@ class Engine {
     else instances_.erase(key);
   }
 
+  // Counts changes of the object tree that a user interface must look at again: objects made,
+  // destroyed, moved or (de)activated, components added, destroyed or switched; the UI kit
+  // adds its own (a rect moved or resized, an opacity or an interactable flag changed). Work
+  // that depends only on the tree can skip a frame in which this stayed the same.
+  long treeGeneration() const { return treeGeneration_; }
+  void TouchTree() { ++treeGeneration_; }
+
   // --- used by GameObject / Component ---
   void WakeObject(GameObject* o);
   void OnObjectCreated(GameObject* o);
@@ -278,6 +285,7 @@ class Engine {
   ScreenSettings screen_;
   std::string contentDir_;
   bool headless_ = true;
+  long treeGeneration_ = 0;
 
   std::vector<SceneEntry> sceneTable_;
   std::unique_ptr<Scene> persistent_;

@@ -18,6 +18,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  engine().TouchTree();
   if (pendingAwake_ || !activeInHierarchy_) return;
   Engine::Scope scope(engine());
   raw->awoken_ = true;
@@ -39,6 +40,7 @@ void GameObject::UpdateActiveInHierarchy() {
   bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_) && !destroyQueued_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  engine().TouchTree();
   if (pendingAwake_) {
     for (GameObject* ch : std::vector<GameObject*>(children_)) ch->UpdateActiveInHierarchy();
     return;
@@ -87,6 +89,7 @@ void GameObject::SetParent(GameObject* p, bool worldPositionStays) {
   }
   parent_ = p;
   if (p) p->children_.push_back(this);
+  engine().TouchTree();
   if (worldPositionStays) {
     transform_.SetPosition(wp);
     transform_.SetRotation(wr);
@@ -125,6 +128,10 @@ Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 Scene& Component::scene() const { return owner_->scene(); }
 
+void Component::TouchTree() const {
+  if (owner_) owner_->engine().TouchTree();
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyQueued_;
 }
@@ -132,6 +139,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (owner_) owner_->engine().TouchTree();
   if (!owner_ || owner_->pendingAwake_ || !owner_->activeInHierarchy() || destroyQueued_) return;
   if (on) {
     if (!awoken_) {

@@ -1,6 +1,9 @@
 #pragma once
 // A node of a scene: name, tag, active flag, transform, parent and children, components.
+#include <concepts>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,24 @@ namespace brim {
 
 class Scene;
 class Engine;
+
+namespace detail {
+// A component class that names its own kind bit (`static constexpr std::uint32_t kKind` and
+// `using KindClass = itself`, the bit set by its constructor): lookups test the bit instead
+// of a dynamic_cast. A subclass without a bit of its own falls back to the cast.
+template <class T>
+concept KindTagged = requires {
+  { T::kKind } -> std::convertible_to<std::uint32_t>;
+  typename T::KindClass;
+} && std::is_same_v<typename T::KindClass, T>;
+
+template <class T>
+T* CastComponent(Component* c) {
+  if (!c) return nullptr;
+  if constexpr (KindTagged<T>) return c->HasKind(T::kKind) ? static_cast<T*>(c) : nullptr;
+  else return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 class GameObject : public Object {
  public:
@@ -59,7 +80,7 @@ class GameObject : public Object {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyQueued_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::CastComponent<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -67,7 +88,7 @@ class GameObject : public Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyQueued_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::CastComponent<T>(c.get())) out.push_back(t);
     return out;
   }
   // Depth first, this object first. Inactive objects are skipped unless asked for.

@@ -46,8 +46,14 @@ void Input::PressKey(Key k, bool repeat) {
 void Input::TypeText(std::string utf8) {
   if (!utf8.empty()) events_.push_back({Key::Unknown, false, std::move(utf8)});
 }
-void Input::SetPointer(glm::vec2 p) { pointerPos_ = p; }
-void Input::SetPointerButton(bool down) { pointer_.Set(down); }
+void Input::SetPointer(glm::vec2 p) {
+  pointerPos_ = p;
+  pointerSeen_ = true;
+}
+void Input::SetPointerButton(bool down) {
+  pointer_.Set(down);
+  pointerSeen_ = true;
+}
 void Input::SetPadButton(PadButton b, bool down) { pad_[static_cast<int>(b)].Set(down); }
 void Input::SetPadAxis(PadAxis a, float v) { axes_[static_cast<int>(a)] = std::clamp(v, -1.0f, 1.0f); }
 

@@ -77,6 +77,9 @@ class Input {
   bool GetMouseButtonDown(int button = 0) const { return button == 0 && pointer_.down; }
   bool GetMouseButtonUp(int button = 0) const { return button == 0 && pointer_.up; }
   glm::vec2 mousePosition() const { return pointerPos_; }
+  // Whether a pointer (mouse or touch) ever reported in; a run without one (headless, keys
+  // and pad only) has nothing to hover or hit.
+  bool pointerSeen() const { return pointerSeen_; }
   int touchCount() const { return pointer_.held || pointer_.up ? 1 : 0; }
   Touch GetTouch(int index) const;
   bool padConnected() const { return padConnected_; }
@@ -103,6 +106,7 @@ class Input {
   Btn pointer_;
   glm::vec2 pointerPos_{0.0f};
   glm::vec2 pointerPrev_{0.0f};
+  bool pointerSeen_ = false;
   std::vector<KeyboardEvent> events_;
   glm::vec2 scroll_{0.0f};
   bool padConnected_ = false;

@@ -11,6 +11,7 @@
 // driving); Escape and Backspace still do.
 // Handlers under a faded-out (alpha 0) or click-through opacity group count as hidden.
 #include "platform/engine/Component.h"
+#include "platform/ui/UiKinds.h"
 
 namespace brim {
 
@@ -18,6 +19,7 @@ class CancelHandler : public Component {
   BRIM_COMPONENT(CancelHandler)
 
  public:
+  BRIM_UI_KIND(CancelHandler, UiKind::CancelHandler)
   Event onCancel;
   bool modal = false;
   bool padCancels = true;

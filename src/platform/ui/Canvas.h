@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/ui/UiKinds.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/RectFrame.h"
 
@@ -19,6 +20,7 @@ class Canvas : public Component {
   BRIM_COMPONENT(Canvas)
 
  public:
+  BRIM_UI_KIND(Canvas, UiKind::Canvas)
   glm::vec2 referenceResolution{1920.0f, 1080.0f};
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;

@@ -15,11 +15,20 @@ void CanvasGroup::Describe(Fields& f) {
 
 void CanvasGroup::Methods(MethodTable& m) {
   m.AddFloat("SetAlpha", [this](float a) { SetAlpha(a); });
-  m.AddBool("SetInteractable", [this](bool on) { interactable = on; });
-  m.AddBool("SetBlocksRaycasts", [this](bool on) { blocksRaycasts = on; });
+  m.AddBool("SetInteractable", [this](bool on) {
+    interactable = on;
+    TouchTree();
+  });
+  m.AddBool("SetBlocksRaycasts", [this](bool on) {
+    blocksRaycasts = on;
+    TouchTree();
+  });
 }
 
-void CanvasGroup::SetAlpha(float a) { alpha = std::clamp(a, 0.0f, 1.0f); }
+void CanvasGroup::SetAlpha(float a) {
+  alpha = std::clamp(a, 0.0f, 1.0f);
+  TouchTree();
+}
 
 namespace {
 // Walks the enabled groups from `o` upwards until one ignores its parents.

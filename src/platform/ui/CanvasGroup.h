@@ -5,6 +5,7 @@
 // lies behind. A disabled group has no effect; ignoreParentGroups stops the groups above
 // from applying to this subtree.
 #include "platform/engine/Component.h"
+#include "platform/ui/UiKinds.h"
 #include "platform/tween/TweenTargets.h"
 
 namespace brim {
@@ -13,6 +14,7 @@ class CanvasGroup : public Component, public TweenTarget {
   BRIM_COMPONENT(CanvasGroup)
 
  public:
+  BRIM_UI_KIND(CanvasGroup, UiKind::CanvasGroup)
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;

@@ -3,6 +3,7 @@
 // graphic catches the pointer. A selectable widget that uses this graphic as its target
 // tints it by its state; opacity groups above fade it.
 #include "platform/engine/Component.h"
+#include "platform/ui/UiKinds.h"
 #include "platform/tween/TweenTargets.h"
 
 namespace brim {
@@ -11,6 +12,7 @@ class Selectable;
 
 class Graphic : public Component, public TweenTarget {
  public:
+  BRIM_UI_KIND(Graphic, UiKind::Graphic)
   Color color{1, 1, 1, 1};
   bool raycastTarget = true;
 

@@ -40,8 +40,11 @@ void HorizontalLayoutGroup::Rebuild() {
     glm::vec2 s = RectTransform::ChildFrame(frame, rt).size;
     if (childControlWidth) s.x = shared;
     if (childControlHeight) s.y = innerH;
-    rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
-    rt->sizeDelta = s;
+    if (rt->anchorMin != glm::vec2(0.0f) || rt->anchorMax != glm::vec2(0.0f) || rt->sizeDelta != s) {
+      rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
+      rt->sizeDelta = s;
+      rt->TouchTree();
+    }
     row += s.x;
   }
   row += gaps;
@@ -57,7 +60,7 @@ void HorizontalLayoutGroup::Rebuild() {
   for (RectTransform* rt : kids) {
     glm::vec2 s = rt->sizeDelta;
     float y = padding.top + (innerH - s.y) * align.y;
-    rt->anchoredPosition = {x + rt->pivot.x * s.x, y + rt->pivot.y * s.y};
+    rt->SetAnchoredPosition({x + rt->pivot.x * s.x, y + rt->pivot.y * s.y});
     x += s.x + spacing;
   }
 }

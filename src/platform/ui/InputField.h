@@ -23,6 +23,7 @@ class InputField : public Selectable {
   BRIM_COMPONENT(InputField)
 
  public:
+  BRIM_UI_KIND(InputField, UiKind::InputField)
   int characterLimit = 0;
   Ref<Text> textComponent;
   Ref<GameObject> placeholder;

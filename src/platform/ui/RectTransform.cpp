@@ -29,6 +29,7 @@ void RectTransform::TweenSet(TweenChannel c, const glm::vec4& v) {
     sizeDelta = glm::vec2(v);
   else if (c == TweenChannel::AnchoredPosition)
     anchoredPosition = glm::vec2(v);
+  TouchTree();
 }
 
 Rect RectTransform::screenRect() const {
@@ -47,6 +48,7 @@ void RectTransform::SetSize(glm::vec2 s) {
   glm::vec2 parentSize{0.0f};
   if (GameObject* p = gameObject()->parent()) parentSize = FrameOf(p).size;
   sizeDelta = s - (anchorMax - anchorMin) * parentSize;
+  TouchTree();
 }
 
 float RectTransform::rotationZ() const {

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "platform/engine/Component.h"
+#include "platform/ui/UiKinds.h"
 #include "platform/tween/TweenTargets.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/RectFrame.h"
@@ -24,6 +25,7 @@ class RectTransform : public Component, public TweenTarget {
   BRIM_COMPONENT(RectTransform)
 
  public:
+  BRIM_UI_KIND(RectTransform, UiKind::RectTransform)
   glm::vec2 anchorMin{0.5f};
   glm::vec2 anchorMax{0.5f};
   glm::vec2 pivot{0.5f};
@@ -44,7 +46,11 @@ class RectTransform : public Component, public TweenTarget {
 
   // Sets sizeDelta so the rect has this size under the current anchors.
   void SetSize(glm::vec2 s);
-  void SetAnchoredPosition(glm::vec2 p) { anchoredPosition = p; }
+  void SetAnchoredPosition(glm::vec2 p) {
+    if (p == anchoredPosition) return;
+    anchoredPosition = p;
+    TouchTree();
+  }
   // Degrees about z, counter-clockwise on screen.
   float rotationZ() const;
 

@@ -65,6 +65,7 @@ void ScrollRect::Shift(int axis, float canvasDelta) {
   float unit = glm::length(glm::vec2(pf.toCanvas[axis]));
   if (unit < 1e-6f) return;
   c->anchoredPosition[axis] += canvasDelta / unit;
+  c->TouchTree();
 }
 
 bool ScrollRect::PointerInContentParent(glm::vec2 screen, glm::vec2* out) const {
@@ -100,6 +101,7 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     if (!Bounds(&view, &cont)) return;
     if (cont.size()[axis] - view.size()[axis] <= 0.001f) continue;
     c->anchoredPosition[axis] = target[axis];
+    c->TouchTree();
     ClampAxis(axis);
   }
   if (normalizedPosition() != before) onValueChanged.Invoke(normalizedPosition());

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/ui/UiKinds.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/RectTransform.h"
 
@@ -22,6 +23,7 @@ class ScrollRect : public Component, public PointerHandler {
   BRIM_COMPONENT(ScrollRect)
 
  public:
+  BRIM_UI_KIND(ScrollRect, UiKind::ScrollRect)
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;
   bool horizontal = true;

@@ -17,6 +17,7 @@
 // "Available" means active, interactable, not faded out or made click-through by an
 // opacity group, under an active canvas, and inside the topmost modal if one is open.
 #include "platform/engine/Component.h"
+#include "platform/ui/UiKinds.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerHandler.h"
 
@@ -31,6 +32,8 @@ class Selectable : public Component, public PointerHandler {
  public:
   // Highlighted: the pointer is over it. Selected: it has the focus.
   enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
+
+  BRIM_UI_KIND(Selectable, UiKind::Selectable)
 
   bool interactable = true;
   Ref<Graphic> targetGraphic;
@@ -54,7 +57,11 @@ class Selectable : public Component, public PointerHandler {
   void Methods(MethodTable& m) override;
 
   bool IsInteractable() const;
-  void SetInteractable(bool on) { interactable = on; }
+  void SetInteractable(bool on) {
+    if (interactable == on) return;
+    interactable = on;
+    TouchTree();
+  }
   void SetTargetGraphic(Graphic* g);
   State state() const;
   Color tintColor() const;

@@ -20,6 +20,8 @@ namespace {
 
 PointerHandler* AsHandler(Component* c) { return dynamic_cast<PointerHandler*>(c); }
 
+InputField* AsField(Selectable* s) { return detail::CastComponent<InputField>(s); }
+
 // Depth first from the top of the drawing order: later children, then the object itself.
 Graphic* Visit(GameObject* o, const RectFrame& frame, glm::vec2 p, bool blocks) {
   if (!o->activeInHierarchy() || o->destroyed()) return nullptr;
@@ -186,13 +188,13 @@ void ScanObject(GameObject* o, int depth, float alpha, bool blocks, Canvas* canv
   const size_t mine = items.size();
   for (auto& c : o->components()) {
     if (!c->isActiveAndEnabled()) continue;
-    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->IsInteractable()) {
+    if (auto* s = detail::CastComponent<Selectable>(c.get()); s && s->IsInteractable()) {
       const Rect r = RectTransform::FrameOf(o).Bounds();
       if (r.w > 0.0f && r.h > 0.0f) {
         const glm::vec2 a = canvas->CanvasToScreen(r.min()), b = canvas->CanvasToScreen(r.max());
         items.push_back({s, Rect{a.x, a.y, b.x - a.x, b.y - a.y}, order});
       }
-    } else if (auto* h = dynamic_cast<CancelHandler*>(c.get())) {
+    } else if (auto* h = detail::CastComponent<CancelHandler>(c.get())) {
       handlers.push_back({h, depth, order});
     }
   }
@@ -386,7 +388,7 @@ bool UIEventSystem::Submit() {
     return false;
   }
   if (Covered(scan, s)) return false;  // under a pop-up or a curtain: a tap would not reach it
-  if (auto* field = dynamic_cast<InputField*>(s)) {
+  if (auto* field = AsField(s)) {
     if (field->isFocused()) field->Submit();
     else if (padSubmit_) field->ActivateFromPad();
     else field->ActivateInputField();
@@ -417,7 +419,7 @@ CancelHandler* UIEventSystem::Cancel(CancelSource from) {
 
 // An editing key for the field being edited; false when the key is not one.
 bool UIEventSystem::EditKey(const KeyboardEvent& ev) {
-  auto* field = dynamic_cast<InputField*>(selected_.get());
+  auto* field = AsField(selected_.get());
   if (!field || !field->isFocused()) return false;
   if (!ev.text.empty()) {
     field->TypeText(ev.text);
@@ -499,7 +501,7 @@ void UIEventSystem::PadInput() {
   }
   if (anyDown) ShowFocusForKeys();
   if (in.GetPadButtonDown(PadButton::South)) {
-    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) {
+    if (auto* f = AsField(selected_.get()); f && f->isFocused()) {
       f->Submit();
     } else {
       padSubmit_ = true;
@@ -508,7 +510,7 @@ void UIEventSystem::PadInput() {
     }
   }
   if (in.GetPadButtonDown(PadButton::East)) {
-    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->CancelEdit();
+    if (auto* f = AsField(selected_.get()); f && f->isFocused()) f->CancelEdit();
     else Cancel(CancelSource::Pad);
   }
   if (in.GetPadButtonDown(PadButton::Back)) Cancel(CancelSource::PadBack);
@@ -534,12 +536,12 @@ void UIEventSystem::PadInput() {
     } else {
       continue;
     }
-    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->padPicking()) {
+    if (auto* f = AsField(selected_.get()); f && f->padPicking()) {
       // The picker takes up and down; left and right have nowhere to go while it is open.
       if (i < 2) f->PickChoice(i == 0 ? -1 : 1);
       continue;
     }
-    if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) f->Submit();
+    if (auto* f = AsField(selected_.get()); f && f->isFocused()) f->Submit();
     Move(static_cast<MoveDirection>(i));
   }
 }
@@ -555,10 +557,18 @@ void UIEventSystem::Wheel() {
 }
 
 void UIEventSystem::Hover() {
-  const glm::vec2 pos = engine_.input().mousePosition();
+  const Input& in = engine_.input();
+  const glm::vec2 pos = in.mousePosition();
   const bool moved = pos != lastHoverPos_;
+  // With the pointer where it was and nothing changed under it, the hit is the one found last
+  // time; without a pointer at all (headless, keys only) there is nothing to hit.
+  const long generation = engine_.treeGeneration();
+  if (!in.pointerSeen() || (!moved && generation == hoverGeneration_ && !in.GetMouseButtonDown() &&
+                            !in.GetMouseButtonUp() && !pointerActive_))
+    return;
+  hoverGeneration_ = generation;
   lastHoverPos_ = pos;
-  auto* now = dynamic_cast<Selectable*>(FindHandler(HitTest(pos), false));
+  auto* now = detail::CastComponent<Selectable>(FindHandler(HitTest(pos), false));
   Selectable* was = hovered_.get();
   if (now != was) {
     if (was) was->pointerInside_ = false;
@@ -568,7 +578,7 @@ void UIEventSystem::Hover() {
   // Only a moving pointer takes the focus: a screen sliding under a resting mouse does not
   // steal it from the keys. A press in progress and a field being edited keep it.
   if (!moved || !now || now == selected_.get() || pointerActive_) return;
-  if (auto* f = dynamic_cast<InputField*>(selected_.get()); f && f->isFocused()) return;
+  if (auto* f = AsField(selected_.get()); f && f->isFocused()) return;
   if (now->navigationMode == NavigationMode::None || !now->IsInteractable()) return;
   Focus(now);
 }
@@ -576,6 +586,12 @@ void UIEventSystem::Hover() {
 void UIEventSystem::KeepFocus() {
   Selectable* sel = selected_.get();
   // Looked at even with nothing focused: a pop-up opening must take the focus.
+  // The outcome depends only on the tree, the focus and the screen's size: with none of them
+  // changed since the last look, there is nothing new to see.
+  const Seen now{engine_.treeGeneration(), sel, keyboardMode_, engine_.screen().width, engine_.screen().height};
+  if (now == focusSeen_) return;
+  // What this look leaves behind (a focus moved, a list scrolled) is seen on the next frame.
+  focusSeen_ = now;
   Scan s = ScanUi();
   CancelHandler* screen = s.Target(false);
   const bool modalOpened = s.modal && s.modal != modal_.get();
@@ -706,7 +722,7 @@ void UIEventSystem::PointerMove(glm::vec2 pos) {
   } else if (dragging_ && d && pos != lastPos_) {
     AsHandler(d)->OnDrag(e);
   }
-  if (auto* s = dynamic_cast<Selectable*>(press_.get()))
+  if (auto* s = press_ ? detail::CastComponent<Selectable>(press_.get()) : nullptr)
     s->hovered_ = pos == pressPos_ || FindHandler(HitTest(pos), false) == s;
   lastPos_ = pos;
 }
@@ -718,7 +734,7 @@ void UIEventSystem::PointerUp(glm::vec2 pos) {
   if (p) AsHandler(p)->OnPointerUp(e);
   p = press_.get();  // a handler may have destroyed or disabled itself
   if (click && p && p->isActiveAndEnabled()) {
-    auto* s = dynamic_cast<Selectable*>(p);
+    auto* s = detail::CastComponent<Selectable>(p);
     if (!s || s->IsInteractable()) {
       lastClicked_ = p->gameObject();
       ++clickCount_;

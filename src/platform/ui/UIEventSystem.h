@@ -170,6 +170,16 @@ class UIEventSystem : public EngineSystem {
   bool Reveal(const Scan& s);
   mutable std::vector<Ref<Component>> holds_;
   glm::vec2 lastHoverPos_{-1.0f};
+  long hoverGeneration_ = -1;
+  // What KeepFocus last looked at.
+  struct Seen {
+    long generation = -1;
+    const Selectable* selected = nullptr;
+    bool keyboard = false;
+    int width = 0, height = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  Seen focusSeen_;
   struct Repeat {
     bool held = false;
     double next = 0.0;

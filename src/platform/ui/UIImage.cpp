@@ -34,6 +34,7 @@ void UIImage::SetNativeSize() {
   if (!rt) return;
   rt->anchorMax = rt->anchorMin;
   rt->sizeDelta = SpriteSizes::Get(sprite);
+  rt->TouchTree();
 }
 
 }  // namespace brim
