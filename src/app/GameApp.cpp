@@ -141,7 +141,10 @@ int GameApp::Init(Frontend* frontend) {
     // straight from the command line looks as the player set it. --quality is a choice made
     // ahead, stored as if picked on the settings page.
     const int maximum = settings::MaxAllowedQuality(e);
-    if (opts_.quality >= 0) e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, opts_.quality);
+    if (opts_.quality >= 0) {
+      e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, opts_.quality);
+      settings::MarkQualityChosen(e.prefs());
+    }
     e.quality().SetQualityLevel(std::min(settings::StoredQuality(e.prefs(), maximum), maximum));
   }
   if (int rc = ApplyRaceSetup(e)) return rc;
@@ -158,6 +161,18 @@ int GameApp::Init(Frontend* frontend) {
       return 1;
     }
     frontend_ = frontend;
+    // Phones keep the default by memory; a desktop's picture is picked for its renderer and
+    // display, unless the player chose a level.
+    const std::string& platform = e.device().platform;
+    if (platform != "Android" && platform != "iOS") {
+      const int maximum = settings::MaxAllowedQuality(e);
+      const quality_pick::Start pick =
+          quality_pick::OnWindowStart(e.prefs(), frontend->RendererName(), frontend->RefreshRate(), maximum);
+      if (pick.automatic) {
+        e.quality().SetQualityLevel(pick.level);
+        if (!pick.measured) qualityWatch_ = std::make_unique<quality_pick::RaceFrameWatch>(frontend->RefreshRate());
+      }
+    }
     // The frame cap: the command line, else the stored setting, else the display's rate.
     int fps = opts_.fpsLimit;
     if (fps < 0) fps = e.prefs().GetInt(kFpsLimitKey, -1);
@@ -315,6 +330,7 @@ int GameApp::RunLoop() {
       e.Step(static_cast<float>(now - last), now);
       last = now;
       frontend_->Present(e);
+      if (qualityWatch_) WatchQuality(e, (frontend_->Now() - now) * 1000.0);
       if (const double rest = limiter_.SleepAfterFrame(frontend_->Now()); rest > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(rest));
     } else {
@@ -333,6 +349,31 @@ int GameApp::RunLoop() {
     if (script_ && script_->status() == ScriptRunner::Status::Done && opts_.frames < 0) break;
   }
   return 0;
+}
+
+void GameApp::WatchQuality(Engine& e, double frameMs) {
+  if (!settings::QualityPickedByGame(e.prefs())) {  // the player chose meanwhile
+    qualityWatch_.reset();
+    return;
+  }
+  if (e.activeScene().buildIndex() != 2) {
+    qualityWatch_->Restart();
+    return;
+  }
+  const int level = e.quality().level;
+  const int lower = qualityWatch_->Add(frameMs, level);
+  if (lower >= 0) {
+    Log::Info("Graphics quality lowered to {}: race frames took {:.1f} ms against the display's {:.1f} ms",
+              settings::QualityName(lower), qualityWatch_->lastMedianMs(), qualityWatch_->periodMs());
+    e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, lower);
+    e.quality().SetQualityLevel(lower);
+    qualityWatch_->Restart();
+  } else if (qualityWatch_->settled()) {
+    Log::Info("Graphics quality {} keeps up: race frames take {:.1f} ms against the display's {:.1f} ms",
+              settings::QualityName(level), qualityWatch_->lastMedianMs(), qualityWatch_->periodMs());
+    quality_pick::MarkMeasured(e.prefs());
+    qualityWatch_.reset();
+  }
 }
 
 void GameApp::DriveScriptedRaces(Engine& e) {

@@ -7,6 +7,7 @@
 #include "app/Automation.h"
 #include "app/CareerRun.h"
 #include "app/FrameLimiter.h"
+#include "app/QualityPick.h"
 #include "app/Options.h"
 #include "app/RaceRun.h"
 
@@ -27,6 +28,8 @@ class Frontend {
   virtual double Now() = 0;  // wall clock seconds since Open
   // The display's refresh rate in Hz; 0 when it is not known.
   virtual int RefreshRate() { return 0; }
+  // The GL renderer's name ("llvmpipe (LLVM 15.0.7, 256 bits)"); empty when not known.
+  virtual std::string RendererName() { return ""; }
   virtual void Present(Engine& engine) = 0;
   virtual bool Screenshot(Engine& engine, const std::string& path) = 0;
   // Gives the window this size (leaving fullscreen first); false where there is no window.
@@ -58,6 +61,9 @@ class GameApp {
   std::unique_ptr<Engine> engine_;
   Frontend* frontend_ = nullptr;
   FrameLimiter limiter_;
+  // Checks the first race's frames while the game picks the quality.
+  std::unique_ptr<quality_pick::RaceFrameWatch> qualityWatch_;
+  void WatchQuality(Engine& e, double frameMs);
   std::unique_ptr<ScriptRunner> script_;
   std::unique_ptr<RaceRun> race_;
   std::unique_ptr<CareerRun> career_;

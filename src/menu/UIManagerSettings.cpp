@@ -156,7 +156,7 @@ int UIManager::GetMaxAllowedQuality() { return settings::MaxAllowedQuality(engin
 void UIManager::UpdateQualityUI(int quality) {
   settings::ShowQuality({currentGrahicQualityText, antiAliasingStatus, shadowsStatus, particlesStatus,
                          anisotropicTexturesStatus, realTimeReflectionProbesStatus},
-                        quality);
+                        quality, settings::QualityShownAsPicked(engine().prefs()));
   engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);  // the press's one write
   // The renderer maps the engine's quality level onto its features; a level outside 0..3
   // changes nothing there.
@@ -175,6 +175,7 @@ void UIManager::IncreaseQuality() {
   const int maximum = GetMaxAllowedQuality();
   const int s = settings::StoredQuality(engine().prefs(), maximum);
   if (s < maximum) {
+    settings::MarkQualityChosen(engine().prefs());
     UpdateQualityUI(s + 1);
   }
 }
@@ -184,6 +185,7 @@ void UIManager::DecreaseQuality() {
   const int maximum = GetMaxAllowedQuality();
   const int s = settings::StoredQuality(engine().prefs(), maximum);
   if (s > 0) {
+    settings::MarkQualityChosen(engine().prefs());
     UpdateQualityUI(s - 1);
   }
 }

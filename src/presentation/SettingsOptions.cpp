@@ -61,8 +61,18 @@ void SetLabel(const Ref<Text>& label, const std::string& text) {
   if (label) label->SetText(text);
 }
 
-void ShowQuality(const QualityLabels& labels, int quality) {
-  SetLabel(labels.name, QualityName(quality));
+bool QualityPickedByGame(const Prefs& prefs) { return prefs.GetInt(kQualityPickedKey, 1) != 0; }
+
+bool QualityShownAsPicked(const Prefs& prefs) {
+  return QualityPickedByGame(prefs) && !prefs.GetString(kQualityDisplayKey, "").empty();
+}
+
+void MarkQualityChosen(Prefs& prefs) { prefs.SetInt(kQualityPickedKey, 0); }
+
+std::string QualityLabel(int quality, bool picked) { return QualityName(quality) + (picked ? " (auto)" : ""); }
+
+void ShowQuality(const QualityLabels& labels, int quality, bool picked) {
+  SetLabel(labels.name, QualityLabel(quality, picked));
   QualityFeatures f{};
   if (!FeaturesFor(quality, &f)) return;
   auto onOff = [](bool on) { return std::string(on ? "On" : "Off"); };

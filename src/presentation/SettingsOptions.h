@@ -45,10 +45,25 @@ bool FeaturesFor(int quality, QualityFeatures* out);
 struct QualityLabels {
   Ref<Text> name, antiAliasing, shadows, particles, anisotropicTextures, reflections;
 };
-// Name label and the five "On"/"Off" labels for `quality`.
-void ShowQuality(const QualityLabels& labels, int quality);
+// Name label and the five "On"/"Off" labels for `quality` (`picked`: see QualityLabel).
+void ShowQuality(const QualityLabels& labels, int quality, bool picked = false);
 // The steppers: up while below the device maximum, down while above Low.
 void UpdateQualitySteppers(const Ref<Button>& increase, const Ref<Button>& decrease, int stored, int maximum);
+
+// Whether the level in use was picked by the game for this machine (the player has not
+// chosen one on a settings page or with --quality), the renderer and display it was picked
+// for, and whether a race there has kept up with the display since.
+constexpr const char* kQualityPickedKey = "GraphicsQualityPicked";
+constexpr const char* kQualityDisplayKey = "GraphicsQualityDisplay";
+constexpr const char* kQualityMeasuredKey = "GraphicsQualityMeasured";
+bool QualityPickedByGame(const Prefs& prefs);
+// Picked by the game and a pick made (a window opened on this profile): the label says so.
+bool QualityShownAsPicked(const Prefs& prefs);
+// The player chose: their level stays, whatever the renderer or the display.
+void MarkQualityChosen(Prefs& prefs);
+// The level's name as the settings page shows it: "Medium", or "Medium (auto)" while the
+// game picks.
+std::string QualityLabel(int quality, bool picked);
 
 // The stored quality, with the device maximum standing in for a missing value or a level
 // below Low (which no screen can write, so it is damage).

@@ -149,7 +149,7 @@ void SettingsScript::UpdateQualityUI(int quality) {
   // The screen only: the level is applied when the main menu next loads.
   settings::ShowQuality({currentGrahicQualityText, antiAliasingStatus, shadowsStatus, particlesStatus,
                          anisotropicTexturesStatus, realTimeReflectionProbesStatus},
-                        quality);
+                        quality, settings::QualityShownAsPicked(engine().prefs()));
   UpdateQualityButtonsState();
 }
 
@@ -164,6 +164,7 @@ void SettingsScript::IncreaseQuality() {
   const int maximum = GetMaxAllowedQuality();
   const int s = settings::StoredQuality(engine().prefs(), maximum);
   if (s < maximum) {
+    settings::MarkQualityChosen(engine().prefs());
     engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s + 1);
     UpdateQualityUI(s + 1);
   }
@@ -174,6 +175,7 @@ void SettingsScript::DecreaseQuality() {
   const int maximum = GetMaxAllowedQuality();
   const int s = settings::StoredQuality(engine().prefs(), maximum);
   if (s > 0) {
+    settings::MarkQualityChosen(engine().prefs());
     engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s - 1);
     UpdateQualityUI(s - 1);
   }

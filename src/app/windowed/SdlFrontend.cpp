@@ -183,6 +183,8 @@ void SdlFrontend::SyncScreen(Engine& engine) {
 
 int SdlFrontend::RefreshRate() { return window_ ? window_->refreshRate() : 0; }
 
+std::string SdlFrontend::RendererName() { return window_ ? window_->glRenderer() : std::string(); }
+
 double SdlFrontend::Now() {
   return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
 }

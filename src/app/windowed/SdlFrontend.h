@@ -30,6 +30,7 @@ class SdlFrontend : public Frontend {
   bool Pump(Engine& engine) override;
   double Now() override;
   int RefreshRate() override;
+  std::string RendererName() override;
   void Present(Engine& engine) override;
   bool Screenshot(Engine& engine, const std::string& path) override;
   bool Resize(Engine& engine, int width, int height) override;
