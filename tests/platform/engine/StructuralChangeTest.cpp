@@ -3,6 +3,7 @@
 // its calls exactly once and in order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -286,6 +287,47 @@ TEST(StructuralChange, SetParentUnderSurvivorMovesTheWholeSubtree) {
   ASSERT_TRUE(e.LoadSceneNow("Next"));
   EXPECT_FALSE(gone);
   EXPECT_TRUE(keeper->children().empty());
+}
+
+}  // namespace
+}  // namespace brim
+
+namespace brim {
+namespace {
+
+// Work that looks at the tree again only when it changed relies on every structural change
+// counting, and on a frame without one leaving the count alone.
+TEST(StructuralChange, EveryTreeChangeCountsAndAQuietFrameDoesNot) {
+  Engine e;
+  GameObject* a = e.CreateObject("A");
+  GameObject* b = e.CreateObject("B");
+  Component* c = a->AddComponent<Component>();
+  e.RunFrames(1);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"a quiet frame", [&] { e.RunFrames(1); }, false},
+      {"create", [&] { e.CreateObject("C"); }, true},
+      {"add a component", [&] { b->AddComponent<Component>(); }, true},
+      {"deactivate", [&] { a->SetActive(false); }, true},
+      {"deactivate again", [&] { a->SetActive(false); }, false},
+      {"activate", [&] { a->SetActive(true); }, true},
+      {"disable a component", [&] { c->SetEnabled(false); }, true},
+      {"enable it", [&] { c->SetEnabled(true); }, true},
+      {"reparent", [&] { b->SetParent(a); }, true},
+      {"destroy a component", [&] { e.Destroy(c); }, true},
+      {"destroy an object", [&] { e.Destroy(b); }, true},
+      {"the frame that removes it", [&] { e.RunFrames(1); }, true},
+  };
+  for (const Case& k : cases) {
+    const long before = e.treeGeneration();
+    k.change();
+    EXPECT_EQ(e.treeGeneration() != before, k.counts) << k.what;
+  }
+  e.Shutdown();
 }
 
 }  // namespace

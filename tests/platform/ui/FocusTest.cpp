@@ -178,6 +178,33 @@ TEST_F(Grid, HiddenWidgetsLoseTheFocus) {
   EXPECT_EQ(es().selected(), nullptr);
 }
 
+// The focus and the hover are looked after only in frames where something changed: a change
+// made through the widgets' setters, with no key pressed and the pointer at rest, still
+// reaches them on the next frame.
+TEST_F(Grid, ChangesWithoutInputStillMoveFocusAndHover) {
+  Press(Key::Down);
+  Press(Key::Right);
+  ASSERT_EQ(Focused(), "a1");
+  b[0][1]->SetInteractable(false);
+  Frame();
+  EXPECT_EQ(Focused(), "a0");
+  b[0][1]->SetInteractable(true);
+  Frame();
+  EXPECT_EQ(Focused(), "a0");  // stays where it went
+
+  // A pointer resting on empty canvas: a button sliding under it is hovered, and left again
+  // when it slides away.
+  MoveTo({1500, 1000});
+  EXPECT_EQ(es().hovered(), nullptr);
+  auto* rt = wide->gameObject()->GetComponent<RectTransform>();
+  rt->SetAnchoredPosition({1400, 950});
+  Frame();
+  EXPECT_EQ(es().hovered(), wide);
+  rt->TweenSet(TweenChannel::AnchoredPosition, glm::vec4(100, 700, 0, 0));
+  Frame();
+  EXPECT_EQ(es().hovered(), nullptr);
+}
+
 TEST_F(Grid, HoverHighlightsAndTakesTheFocusOnlyWhileThePointerMoves) {
   auto* img = b[2][2]->gameObject()->GetComponent<UIImage>();
   MoveTo({750, 550});  // over c2
