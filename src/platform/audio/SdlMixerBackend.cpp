@@ -9,10 +9,97 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Log.h"
 
+#include <dlfcn.h>
+
+#include <string>
+#include <type_traits>
+
 namespace brim {
 
 namespace {
 bool g_open = false;
+
+// SDL_mixer and its decoders (FluidSynth, JACK, libsndfile, ...) are loaded when the sound
+// device opens, so a run without sound (a headless race) never maps them.
+struct MixApi {
+  decltype(&::Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+  decltype(&::Mix_Playing) Playing = nullptr;
+  decltype(&::Mix_UnregisterAllEffects) UnregisterAllEffects = nullptr;
+  decltype(&::Mix_Volume) Volume = nullptr;
+  decltype(&::Mix_RegisterEffect) RegisterEffect = nullptr;
+  decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+  decltype(&::Mix_ExpireChannel) ExpireChannel = nullptr;
+  decltype(&::Mix_Pause) Pause = nullptr;
+  decltype(&::Mix_Resume) Resume = nullptr;
+};
+
+// Null with `why` filled when the library or one of its functions is missing.
+const MixApi* LoadMixer(std::string* why) {
+  static MixApi api;
+  static std::string error;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    void* h = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      error = dlerror();
+    } else {
+      auto sym = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+        if (!fn && error.empty()) error = std::string("SDL_mixer has no ") + name;
+      };
+      sym(api.OpenAudioDevice, "Mix_OpenAudioDevice");
+      sym(api.QuerySpec, "Mix_QuerySpec");
+      sym(api.CloseAudio, "Mix_CloseAudio");
+      sym(api.AllocateChannels, "Mix_AllocateChannels");
+      sym(api.HaltChannel, "Mix_HaltChannel");
+      sym(api.FreeChunk, "Mix_FreeChunk");
+      sym(api.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+      sym(api.Playing, "Mix_Playing");
+      sym(api.UnregisterAllEffects, "Mix_UnregisterAllEffects");
+      sym(api.Volume, "Mix_Volume");
+      sym(api.RegisterEffect, "Mix_RegisterEffect");
+      sym(api.PlayChannel, "Mix_PlayChannel");
+      sym(api.ExpireChannel, "Mix_ExpireChannel");
+      sym(api.Pause, "Mix_Pause");
+      sym(api.Resume, "Mix_Resume");
+    }
+  }
+  if (!error.empty()) {
+    if (why) *why = error;
+    return nullptr;
+  }
+  return &api;
+}
+
+// Only reached once Open has loaded the library.
+const MixApi& Mix() { return *LoadMixer(nullptr); }
+}  // namespace
+
+// The calls below go through the loaded library.
+#define Mix_OpenAudioDevice Mix().OpenAudioDevice
+#define Mix_QuerySpec Mix().QuerySpec
+#define Mix_CloseAudio Mix().CloseAudio
+#define Mix_AllocateChannels Mix().AllocateChannels
+#define Mix_HaltChannel Mix().HaltChannel
+#define Mix_FreeChunk Mix().FreeChunk
+#define Mix_QuickLoad_RAW Mix().QuickLoad_RAW
+#define Mix_Playing Mix().Playing
+#define Mix_UnregisterAllEffects Mix().UnregisterAllEffects
+#define Mix_Volume Mix().Volume
+#define Mix_RegisterEffect Mix().RegisterEffect
+#define Mix_PlayChannel Mix().PlayChannel
+#define Mix_ExpireChannel Mix().ExpireChannel
+#define Mix_Pause Mix().Pause
+#define Mix_Resume Mix().Resume
+
+namespace {
 
 void SDLCALL RenderVoice(int, void* stream, int len, void* udata) {
   static_cast<PitchedVoice*>(udata)->Render(static_cast<int16_t*>(stream), len / 4);
@@ -22,6 +109,11 @@ void SDLCALL RenderVoice(int, void* stream, int len, void* udata) {
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(int channels) {
   if (g_open) {
     Log::Warning("Audio: the sound device is already open; playing silently");
+    return nullptr;
+  }
+  std::string why;
+  if (!LoadMixer(&why)) {
+    Log::Warning("Audio: SDL_mixer is not available ({}); playing silently", why);
     return nullptr;
   }
   bool owns = false;

@@ -118,8 +118,17 @@ struct PairState {
   glm::vec3 relVelocityA{0.0f};  // A minus B, before the step
 };
 
+// Bullet's pools start at 4,096 contact manifolds and collision algorithms (3.6 MB) for a
+// world of a few cars; past a pool's end Bullet allocates one by one, with the same results.
+static btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
-  explicit Impl(PhysicsWorld& w) : owner(w) {
+  explicit Impl(PhysicsWorld& w) : owner(w), config(SmallPools()) {
     dispatcher = std::make_unique<btCollisionDispatcher>(&config);
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
     world->setGravity(btVector3(0, -9.81f, 0));

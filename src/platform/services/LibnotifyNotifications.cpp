@@ -1,20 +1,62 @@
+#include <dlfcn.h>
 #include <libnotify/notify.h>
 
 #include "platform/engine/Log.h"
 #include "platform/services/LocalNotifications.h"
 
 namespace brim {
+namespace {
+
+// libnotify brings GLib, GIO and gdk-pixbuf with it (about 2 MB resident): it is loaded when
+// the first notification is due, so a run that shows none (a headless race) never maps it.
+struct Libnotify {
+  decltype(&notify_init) init = nullptr;
+  decltype(&notify_uninit) uninit = nullptr;
+  decltype(&notify_notification_new) create = nullptr;
+  decltype(&notify_notification_show) show = nullptr;
+  decltype(&g_error_free) errorFree = nullptr;
+  decltype(&g_object_unref) unref = nullptr;
+
+  // Null with `why` filled when the library or one of its functions is missing.
+  static const Libnotify* Load(std::string* why) {
+    static Libnotify lib;
+    static std::string error;
+    static bool tried = false;
+    if (!tried) {
+      tried = true;
+      void* h = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
+      if (!h) {
+        error = dlerror();
+      } else {
+        auto sym = [&](auto& fn, const char* name) {
+          fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+          if (!fn && error.empty()) error = std::string("no ") + name;
+        };
+        sym(lib.init, "notify_init");
+        sym(lib.uninit, "notify_uninit");
+        sym(lib.create, "notify_notification_new");
+        sym(lib.show, "notify_notification_show");
+        sym(lib.errorFree, "g_error_free");
+        sym(lib.unref, "g_object_unref");
+      }
+    }
+    if (!error.empty()) {
+      if (why) *why = error;
+      return nullptr;
+    }
+    return &lib;
+  }
+};
+
+}  // namespace
 
 LibnotifyNotifications::~LibnotifyNotifications() {
-  if (ready_) notify_uninit();
+  if (ready_)
+    if (const Libnotify* lib = Libnotify::Load(nullptr)) lib->uninit();
 }
 
-void LibnotifyNotifications::Initialize() {
-  if (tried_) return;
-  tried_ = true;
-  ready_ = notify_init("Brimvolt");
-  if (!ready_) Log::Warning("Notifications: the desktop notification service is not available");
-}
+// The service is opened when the first notification is due (see Libnotify).
+void LibnotifyNotifications::Initialize() {}
 
 void LibnotifyNotifications::Send(const LocalNotification& n) { held_.push_back({n, now_ + n.delaySeconds}); }
 
@@ -29,14 +71,24 @@ void LibnotifyNotifications::Poll(double realNow) {
     }
     LocalNotification n = std::move(held_[i].n);
     held_.erase(held_.begin() + static_cast<long>(i));
-    if (!ready_) continue;
-    NotifyNotification* note = notify_notification_new(n.title.c_str(), n.text.c_str(), nullptr);
-    GError* err = nullptr;
-    if (!notify_notification_show(note, &err)) {
-      Log::Warning("Notifications: could not show '{}': {}", n.title, err ? err->message : "unknown error");
-      if (err) g_error_free(err);
+    const Libnotify* lib = nullptr;
+    if (!tried_) {
+      tried_ = true;
+      std::string why;
+      lib = Libnotify::Load(&why);
+      ready_ = lib && lib->init("Brimvolt");
+      if (!ready_)
+        Log::Warning("Notifications: the desktop notification service is not available{}", why.empty() ? "" : ": " + why);
     }
-    g_object_unref(G_OBJECT(note));
+    if (!ready_) continue;
+    if (!lib) lib = Libnotify::Load(nullptr);
+    NotifyNotification* note = lib->create(n.title.c_str(), n.text.c_str(), nullptr);
+    GError* err = nullptr;
+    if (!lib->show(note, &err)) {
+      Log::Warning("Notifications: could not show '{}': {}", n.title, err ? err->message : "unknown error");
+      if (err) lib->errorFree(err);
+    }
+    lib->unref(note);
   }
 }
 

@@ -1,6 +1,10 @@
 #include "platform/services/WebRequest.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <mutex>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -8,9 +12,47 @@ namespace brim {
 
 namespace {
 
-void GlobalInit() {
+// libcurl and what it brings (TLS, Kerberos, LDAP, SSH: about 5 MB resident) is loaded with
+// the first request, so a run that asks the web nothing (a headless race) never maps it.
+struct CurlApi {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) init = nullptr;
+  decltype(&curl_easy_setopt) setopt = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_getinfo) getinfo = nullptr;
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  decltype(&curl_easy_strerror) strerror = nullptr;
+};
+
+// Null with `why` filled when libcurl or one of its functions is missing.
+const CurlApi* Curl(std::string* why) {
+  static CurlApi api;
+  static std::string error;
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      error = dlerror();
+      return;
+    }
+    auto sym = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+      if (!fn && error.empty()) error = std::string("libcurl has no ") + name;
+    };
+    sym(api.globalInit, "curl_global_init");
+    sym(api.init, "curl_easy_init");
+    sym(api.setopt, "curl_easy_setopt");
+    sym(api.perform, "curl_easy_perform");
+    sym(api.getinfo, "curl_easy_getinfo");
+    sym(api.cleanup, "curl_easy_cleanup");
+    sym(api.strerror, "curl_easy_strerror");
+    if (error.empty()) api.globalInit(CURL_GLOBAL_DEFAULT);
+  });
+  if (!error.empty()) {
+    *why = error;
+    return nullptr;
+  }
+  return &api;
 }
 
 struct Transfer {
@@ -39,7 +81,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 CurlWebClient::CurlWebClient() : CurlWebClient(Settings{}) {}
-CurlWebClient::CurlWebClient(Settings s) : settings_(std::move(s)) { GlobalInit(); }
+CurlWebClient::CurlWebClient(Settings s) : settings_(std::move(s)) {}
 
 CurlWebClient::~CurlWebClient() {
   {
@@ -69,7 +111,13 @@ void CurlWebClient::Run(std::shared_ptr<Job> job) {
 
 WebReply CurlWebClient::Fetch(const std::string& url) {
   WebReply r;
-  CURL* c = curl_easy_init();
+  std::string why;
+  const CurlApi* api = Curl(&why);
+  if (!api) {
+    r.error = "web requests are not available: " + why;
+    return r;
+  }
+  CURL* c = api->init();
   if (!c) {
     r.error = "could not start a web request";
     return r;
@@ -78,33 +126,33 @@ WebReply CurlWebClient::Fetch(const std::string& url) {
   t.cap = settings_.maxReplyBytes;
   t.stopping = stopping_.get();
   char err[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  api->setopt(c, CURLOPT_URL, url.c_str());
+  api->setopt(c, CURLOPT_HTTPGET, 1L);
   // Only TLS, verified: a reply that decides rewards must come from the host it names.
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caFile.c_str());
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM: we run on threads
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxReplyBytes));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Brimvolt/0.1");
+  api->setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  api->setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings_.caFile.empty()) api->setopt(c, CURLOPT_CAINFO, settings_.caFile.c_str());
+  api->setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  api->setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+  api->setopt(c, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
+  api->setopt(c, CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM: we run on threads
+  api->setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxReplyBytes));
+  api->setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  api->setopt(c, CURLOPT_WRITEDATA, &t);
+  api->setopt(c, CURLOPT_NOPROGRESS, 0L);
+  api->setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  api->setopt(c, CURLOPT_XFERINFODATA, &t);
+  api->setopt(c, CURLOPT_ERRORBUFFER, err);
+  api->setopt(c, CURLOPT_USERAGENT, "Brimvolt/0.1");
 
-  CURLcode rc = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-  curl_easy_cleanup(c);
+  CURLcode rc = api->perform(c);
+  api->getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+  api->cleanup(c);
   if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
     r.error = fmt::format("reply larger than {} bytes", settings_.maxReplyBytes);
   } else if (rc != CURLE_OK) {
-    r.error = err[0] ? std::string(err) : std::string(curl_easy_strerror(rc));
+    r.error = err[0] ? std::string(err) : std::string(api->strerror(rc));
   } else if (r.status < 200 || r.status >= 300) {
     r.error = fmt::format("HTTP/1.1 {}", r.status);
   } else {
