@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "profile/PrefKeys.h"

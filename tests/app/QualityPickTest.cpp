@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QualityPick.h"
-#include "menu/SettingsOptions.h"
+#include "presentation/SettingsOptions.h"
 #include "platform/engine/Prefs.h"
 #include "profile/PrefKeys.h"
 
