@@ -588,7 +588,8 @@ void UIEventSystem::KeepFocus() {
   // Looked at even with nothing focused: a pop-up opening must take the focus.
   // The outcome depends only on the tree, the focus and the screen's size: with none of them
   // changed since the last look, there is nothing new to see.
-  const Seen now{engine_.treeGeneration(), sel, keyboardMode_, engine_.screen().width, engine_.screen().height};
+  const Seen now{engine_.treeGeneration(), sel, keyboardMode_, revealFirst_, engine_.screen().width,
+                 engine_.screen().height};
   if (now == focusSeen_) return;
   // What this look leaves behind (a focus moved, a list scrolled) is seen on the next frame.
   focusSeen_ = now;

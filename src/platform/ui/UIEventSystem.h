@@ -176,6 +176,7 @@ class UIEventSystem : public EngineSystem {
     long generation = -1;
     const Selectable* selected = nullptr;
     bool keyboard = false;
+    bool reveal = false;
     int width = 0, height = 0;
     bool operator==(const Seen&) const = default;
   };
