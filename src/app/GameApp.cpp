@@ -283,15 +283,23 @@ int GameApp::InstallServices(Engine& e, const std::string& dataDir) {
 }
 
 int GameApp::Run() {
-  Engine& e = *engine_;
-  if (opts_.checkContent) {
-    int files = 0;
-    auto errors = CheckContent(e, true, &files);
-    for (auto& err : errors) std::fprintf(stderr, "%s\n", err.message().c_str());
-    std::fprintf(stderr, "%d content files checked, %zu errors\n", files, errors.size());
-    return errors.empty() ? 0 : 1;
+  if (opts_.checkContent) return CheckContentAndReport();
+  while (Frame()) {
   }
-  int rc = RunLoop();
+  return Finish();
+}
+
+int GameApp::CheckContentAndReport() {
+  int files = 0;
+  auto errors = CheckContent(*engine_, true, &files);
+  for (auto& err : errors) std::fprintf(stderr, "%s\n", err.message().c_str());
+  std::fprintf(stderr, "%d content files checked, %zu errors\n", files, errors.size());
+  return errors.empty() ? 0 : 1;
+}
+
+int GameApp::Finish() {
+  Engine& e = *engine_;
+  int rc = loopCode_;
   if (race_) {
     race_->Print();
     if (!rc) rc = race_->exitCode();
@@ -305,50 +313,55 @@ int GameApp::Run() {
   return rc;
 }
 
-int GameApp::RunLoop() {
+bool GameApp::Frame() {
   Engine& e = *engine_;
-  long frame = 0;
-  double last = frontend_ ? frontend_->Now() : 0.0;
-  while (!e.quitRequested()) {
-    if (g_stopSignal) {
-      Log::Info("Received {}: saving and exiting", SignalName(g_stopSignal));
-      break;
+  if (!loopStarted_) {
+    loopStarted_ = true;
+    last_ = frontend_ ? frontend_->Now() : 0.0;
+  }
+  if (e.quitRequested()) return false;
+  if (g_stopSignal) {
+    Log::Info("Received {}: saving and exiting", SignalName(g_stopSignal));
+    return false;
+  }
+  if (opts_.frames >= 0 && frame_ >= opts_.frames) return false;
+  if (frontend_ && !frontend_->Pump(e)) return false;
+  if (script_) {
+    auto st = script_->BeforeFrame(e);
+    if (st == ScriptRunner::Status::Failed) {
+      std::fprintf(stderr, "%s\n", script_->failure().c_str());
+      loopCode_ = 3;
+      return false;
     }
-    if (opts_.frames >= 0 && frame >= opts_.frames) break;
-    if (frontend_ && !frontend_->Pump(e)) break;
-    if (script_) {
-      auto st = script_->BeforeFrame(e);
-      if (st == ScriptRunner::Status::Failed) {
-        std::fprintf(stderr, "%s\n", script_->failure().c_str());
-        return 3;
-      }
-    }
-    if (race_) race_->BeforeFrame(e);
-    if (career_) career_->BeforeFrame(e);
-    if (frontend_) {
-      double now = frontend_->Now();
-      e.Step(static_cast<float>(now - last), now);
-      last = now;
-      frontend_->Present(e);
-      if (qualityWatch_) WatchQuality(e, (frontend_->Now() - now) * 1000.0);
+  }
+  if (race_) race_->BeforeFrame(e);
+  if (career_) career_->BeforeFrame(e);
+  if (frontend_) {
+    double now = frontend_->Now();
+    e.Step(static_cast<float>(now - last_), now);
+    last_ = now;
+    frontend_->Present(e);
+    if (qualityWatch_) WatchQuality(e, (frontend_->Now() - now) * 1000.0);
+    // In a browser the page's animation callback paces the frames.
+    if (paced_) {
       if (const double rest = limiter_.SleepAfterFrame(frontend_->Now()); rest > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(rest));
-    } else {
-      e.Step(opts_.dt);
     }
-    ++frame;
-    if (career_) {
-      career_->AfterFrame(e);
-      if (career_->done()) break;
-    }
-    if (script_ && opts_.autopilot && !race_ && !career_) DriveScriptedRaces(e);
-    if (race_) {
-      race_->AfterFrame(e);
-      if (race_->done() && (e.headless() || !race_->report().is_null()) && opts_.frames < 0) break;
-    }
-    if (script_ && script_->status() == ScriptRunner::Status::Done && opts_.frames < 0) break;
+  } else {
+    e.Step(opts_.dt);
   }
-  return 0;
+  ++frame_;
+  if (career_) {
+    career_->AfterFrame(e);
+    if (career_->done()) return false;
+  }
+  if (script_ && opts_.autopilot && !race_ && !career_) DriveScriptedRaces(e);
+  if (race_) {
+    race_->AfterFrame(e);
+    if (race_->done() && (e.headless() || !race_->report().is_null()) && opts_.frames < 0) return false;
+  }
+  if (script_ && script_->status() == ScriptRunner::Status::Done && opts_.frames < 0) return false;
+  return true;
 }
 
 void GameApp::WatchQuality(Engine& e, double frameMs) {
@@ -420,6 +433,16 @@ int RunBrimvolt(int argc, char** argv, Frontend* frontend) {
   }
   // Before the window opens, so SDL leaves these handlers in place.
   InstallStopSignals();
+#ifdef __EMSCRIPTEN__
+  if (!o.headless) {
+    // The browser calls back once per frame; the game outlives main().
+    auto* app = new GameApp(o);
+    if (int rc = app->Init(frontend)) return rc;
+    app->SetPaced(false);
+    RunInBrowser(app);
+    return 0;
+  }
+#endif
   GameApp app(o);
   if (int rc = app.Init(o.headless ? nullptr : frontend)) return rc;
   return app.Run();

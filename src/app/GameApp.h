@@ -45,6 +45,12 @@ class GameApp {
   int Init(Frontend* frontend = nullptr);
   // Runs until quit, the frame limit or the script's end. Returns the exit code.
   int Run();
+  // One frame of Run: false once the run is over (quit, frame limit, script or race end).
+  bool Frame();
+  // After the last frame: reports, the closing screenshot, shutdown. Returns the exit code.
+  int Finish();
+  // Whether Frame sleeps to the frame cap (a browser paces the frames itself).
+  void SetPaced(bool paced) { paced_ = paced; }
   Engine& engine() { return *engine_; }
   const Options& options() const { return opts_; }
   AutomationHooks Hooks();
@@ -52,7 +58,7 @@ class GameApp {
  private:
   // --difficulty, --seed, --car and --upgrades: written to the profile before any scene reads it.
   int ApplyRaceSetup(Engine& e);
-  int RunLoop();
+  int CheckContentAndReport();
   void DriveScriptedRaces(Engine& e);
   int InstallServices(Engine& e, const std::string& dataDir);
   Options opts_;
@@ -69,7 +75,15 @@ class GameApp {
   std::unique_ptr<CareerRun> career_;
   // --script with --autopilot: drives the player's car in every race the script reaches.
   std::unique_ptr<RaceRun> scriptDriver_;
+  bool loopStarted_ = false;
+  bool paced_ = true;
+  long frame_ = 0;
+  double last_ = 0.0;
+  int loopCode_ = 0;
 };
+
+// In a browser: hands the app to the page's frame callback, which steps it until it ends.
+void RunInBrowser(GameApp* app);
 
 // Entry point shared by main() and the end-to-end tests.
 int RunBrimvolt(int argc, char** argv, Frontend* frontend);

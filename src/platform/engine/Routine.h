@@ -7,7 +7,7 @@
 //   co_await Until{[&] { return ready; }};
 //   co_await OtherRoutine();      // runs the other routine to its end
 // No wait ends before the next frame.
-#include <coroutine>
+#include "platform/engine/Coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <utility>
