@@ -1,6 +1,6 @@
 #include "platform/render/ColorLookupFilter.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 #include <glm/common.hpp>
 
 #include <algorithm>

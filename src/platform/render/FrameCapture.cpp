@@ -1,6 +1,6 @@
 #include "platform/render/FrameCapture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 
 #include "platform/render/RenderTarget.h"
 

@@ -1,6 +1,6 @@
 #include "platform/render/Mesh.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 

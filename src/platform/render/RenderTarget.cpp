@@ -1,6 +1,6 @@
 #include "platform/render/RenderTarget.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 
 #include <algorithm>
 
@@ -81,7 +81,12 @@ std::unique_ptr<MultisampleTarget> MultisampleTarget::Create(int width, int heig
   t->samples_ = samples;
   glGenRenderbuffers(1, &t->colour_);
   glBindRenderbuffer(GL_RENDERBUFFER, t->colour_);
+#ifdef BRIM_GL_ES
+  // Resolved into the page's canvas, which has no alpha: WebGL blits only between equal formats.
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, width, height);
+#else
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+#endif
   glGenRenderbuffers(1, &t->depth_);
   glBindRenderbuffer(GL_RENDERBUFFER, t->depth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);

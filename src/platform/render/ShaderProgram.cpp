@@ -1,10 +1,12 @@
 #include "platform/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 
 namespace brim {
 namespace {
-GLuint Compile(GLenum stage, const char* source, const std::string& name, std::string* error) {
+GLuint Compile(GLenum stage, const char* written, const std::string& name, std::string* error) {
+  const std::string adapted = gl::AdaptShader(written);
+  const char* source = adapted.c_str();
   GLuint s = glCreateShader(stage);
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);

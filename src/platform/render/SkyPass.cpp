@@ -1,6 +1,6 @@
 #include "platform/render/SkyPass.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/ShaderProgram.h"

@@ -1,6 +1,6 @@
 #include "platform/render/Texture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 
 #include <algorithm>
 
@@ -43,11 +43,6 @@ std::unique_ptr<Texture> Texture::Create(int width, int height, TextureFormat fo
   const GLint wrap = options.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  if (format == TextureFormat::R8) {
-    // Sampled as coverage: the red channel is all there is.
-    const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-  }
   if (glGetError() != GL_NO_ERROR) {
     if (error) *error = "Cannot create a " + std::to_string(width) + "x" + std::to_string(height) + " texture";
     return nullptr;
@@ -60,8 +55,8 @@ std::unique_ptr<Texture> Texture::FromImage(const Image& image, const TextureOpt
 }
 
 float Texture::MaxAnisotropy() {
-  if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
-      !epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+  if (!gl::HasExtension("GL_EXT_texture_filter_anisotropic") &&
+      !gl::HasExtension("GL_ARB_texture_filter_anisotropic"))
     return 1.0f;
   GLfloat most = 1.0f;
   glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);

@@ -1,6 +1,6 @@
 #include "platform/render/UIRenderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 #include <glm/common.hpp>
 
 #include <algorithm>
@@ -78,7 +78,9 @@ void main() {
   vec2 q = abs(vLocal) - halfSize;
   float cover = clamp(0.5 - max(q.x, q.y), 0.0, 1.0);
 #if VARIANT == 2
-  vec4 c = vColour * mix(vec4(1.0), texture(uTexture, vUv), vTexWeight.xxxy);
+  vec4 texel = texture(uTexture, vUv);
+  texel.a = mix(texel.r, texel.a, vTexWeight.x);  // a glyph's coverage is its red channel
+  vec4 c = vColour * mix(vec4(1.0), texel, vTexWeight.xxxy);
 #else
   vec4 c = vColour;
 #endif
@@ -86,6 +88,7 @@ void main() {
 #else
 #if VARIANT == 0
   vec4 texel = texture(uTexture, vUv);
+  texel.a = mix(texel.r, texel.a, vTexWeight.x);  // a glyph's coverage is its red channel
   vec4 c = vColour * mix(vec4(1.0), texel, vTexWeight.xxxy);
 #else
   vec4 c = vColour;

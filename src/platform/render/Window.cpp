@@ -1,7 +1,7 @@
 #include "platform/render/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/GL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,10 +62,17 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   }
 
   SDL_GL_ResetAttributes();
+#ifdef BRIM_GL_ES
+  // WebGL2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -99,6 +106,12 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return nullptr;
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
+#ifdef BRIM_GL_ES
+  if (!w->context_) {
+    Fail(error, std::string("no WebGL2 context (") + SDL_GetError() + ")");
+    return nullptr;
+  }
+#else
   if (!w->context_) {
     Fail(error, std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
     return nullptr;
@@ -108,6 +121,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     Fail(error, std::string("OpenGL 3.3 core is needed, the driver offers ") + (v ? v : "unknown"));
     return nullptr;
   }
+#endif
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   w->glVersion_ = version ? version : "";
