@@ -85,12 +85,14 @@ std::filesystem::path TimestampedName(const std::filesystem::path& dir) {
 // then looks like our leak to a leak checker, and some drivers crash when unloaded mid-exit.
 // Keeping every library loaded so far until the process ends avoids both.
 void PinLoadedLibraries() {
+#ifndef __EMSCRIPTEN__  // a browser build loads no libraries
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
         if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         return 0;
       },
       nullptr);
+#endif
 }
 
 // Resident and peak resident memory of this process in MB, from /proc/self/status; 0 when absent.

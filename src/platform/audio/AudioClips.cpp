@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace brim {
 
 namespace {
@@ -381,9 +385,27 @@ void AudioClips::LoadAllInBackground() {
     if (auto c = Find(name)) order.push_back(std::move(c));
   for (auto& [k, v] : clips_)
     if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser build: one clip per turn of the page's event loop, between
+  // frames, so the menu draws meanwhile.
+  if (backgroundStarted_) return;
+  backgroundStarted_ = true;
+  struct Queue {
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    size_t next = 0;
+    static void Step(void* arg) {
+      auto* q = static_cast<Queue*>(arg);
+      if (q->next < q->clips.size()) q->clips[q->next++]->LoadData();
+      if (q->next < q->clips.size()) emscripten_async_call(Step, q, 0);
+      else delete q;
+    }
+  };
+  emscripten_async_call(Queue::Step, new Queue{std::move(order)}, 0);
+#else
   worker_ = std::thread([order = std::move(order)] {
     for (const auto& c : order) c->LoadData();
   });
+#endif
 }
 
 void AudioClips::WaitForBackgroundLoad() {

@@ -48,6 +48,7 @@ class AudioClips {
  private:
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
   std::thread worker_;
+  bool backgroundStarted_ = false;  // the browser build's stand-in for the worker
 };
 
 }  // namespace brim

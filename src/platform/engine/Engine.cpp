@@ -8,6 +8,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace brim {
 namespace {
 // Engines alive on this thread, oldest first, and the one running now.
@@ -18,8 +22,24 @@ thread_local Engine* t_running = nullptr;
 Engine::Scope::Scope(Engine& e) : previous_(t_running) { t_running = &e; }
 Engine::Scope::~Scope() { t_running = previous_; }
 
+#ifdef __EMSCRIPTEN__
+// The browser tells the device's memory in steps (0.25 .. 8 GB) where it tells at all;
+// 0 when it does not.
+EM_JS(int, brim_device_memory_mb, (), {
+  return (typeof navigator !== "undefined" && navigator.deviceMemory) ? Math.round(navigator.deviceMemory * 1024) : 0;
+});
+#endif
+
 DeviceInfo DeviceInfo::Detect() {
   DeviceInfo d;
+#ifdef __EMSCRIPTEN__
+  d.platform = "WebGL";
+  // A browser that keeps it to itself gets the middle of the range.
+  constexpr int kUnknownMemoryMb = 4096;
+  d.systemMemoryMB = brim_device_memory_mb();
+  if (d.systemMemoryMB <= 0) d.systemMemoryMB = kUnknownMemoryMb;
+  return d;
+#endif
   d.platform = "Linux";
   std::ifstream in("/proc/meminfo");
   std::string key;

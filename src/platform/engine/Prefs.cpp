@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Storage.h"
 
 namespace brim {
 namespace {
@@ -476,6 +477,7 @@ bool Prefs::Save() {
   }
   pending_.clear();
   pendingIndex_.clear();
+  StorageChanged();
   return true;
 }
 

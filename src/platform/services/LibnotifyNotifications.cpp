@@ -1,3 +1,4 @@
+#ifndef __EMSCRIPTEN__  // a browser has no notification daemon to talk to
 #include <dlfcn.h>
 #include <libnotify/notify.h>
 
@@ -93,3 +94,4 @@ void LibnotifyNotifications::Poll(double realNow) {
 }
 
 }  // namespace brim
+#endif

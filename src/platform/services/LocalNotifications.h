@@ -45,6 +45,17 @@ class RecordingNotifications : public NotificationService {
   void Poll(double) override {}
 };
 
+// A browser tab cannot post notifications once it is in the background, so the browser build
+// sends none.
+class NoNotifications : public NotificationService {
+ public:
+  void Initialize() override {}
+  void Send(const LocalNotification&) override {}
+  void CancelAll() override {}
+  void Poll(double) override {}
+};
+
+#ifndef __EMSCRIPTEN__
 // The freedesktop notification service through libnotify. A notification is held until its
 // delay has passed (the game keeps running in the background) and then shown; cancelling
 // drops the held ones. Without a notification daemon sending does nothing.
@@ -67,5 +78,7 @@ class LibnotifyNotifications : public NotificationService {
   double now_ = 0;
   std::vector<Held> held_;
 };
+
+#endif
 
 }  // namespace brim

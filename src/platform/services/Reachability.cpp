@@ -1,5 +1,19 @@
 #include "platform/services/Reachability.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The browser's own idea of being online.
+EM_JS(int, brim_navigator_online, (), {
+  return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0;
+});
+
+namespace brim {
+
+bool Reachability::SystemHasNetwork() { return brim_navigator_online() != 0; }
+
+}  // namespace brim
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -20,3 +34,4 @@ bool Reachability::SystemHasNetwork() {
 }
 
 }  // namespace brim
+#endif

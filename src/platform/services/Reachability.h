@@ -1,6 +1,6 @@
 #pragma once
 // Whether the device can reach a network: some interface other than loopback is up and has
-// an address. Tests (and `--services test`) pin the answer.
+// an address (in a browser: the browser's online flag). Tests (and `--services test`) pin the answer.
 #include <optional>
 
 namespace brim {

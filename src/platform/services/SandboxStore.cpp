@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Storage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -177,6 +178,8 @@ void SandboxStore::Deliver(const Product& p) {
   st.Bind(1, p.transactionID);
   if (!st || st.Step() != SQLITE_DONE)
     Log::Error("Sandbox store: could not record completion of {}: {}", p.transactionID, sqlite3_errmsg(db_));
+  else
+    StorageChanged();
 }
 
 void SandboxStore::Poll(double) {
@@ -272,6 +275,7 @@ void SandboxStore::ConfirmBuy() {
     o.message = "The store could not record the payment. You were not charged.";
   } else {
     Log::Info("Sandbox store: {} paid ({})", o.product.id, o.product.transactionID);
+    StorageChanged();
     o.kind = Outcome::Kind::Deliver;
   }
   outbox_.push_back(std::move(o));

@@ -40,13 +40,21 @@ void Services::InstallTest() {
 
 void Services::InstallDesktop(const std::string& dataDir) {
   mode_ = ServicesMode::Desktop;
+#ifdef __EMSCRIPTEN__
+  web_ = std::make_unique<FetchWebClient>();
+#else
   web_ = std::make_unique<CurlWebClient>();
+#endif
   reachability_.Force(std::nullopt);
   std::string ledger = ":memory:";
   if (dataDir != ":memory:") ledger = (std::filesystem::path(dataDir) / "store_ledger.sqlite").string();
   purchases_ = std::make_unique<SandboxStore>(engine_, ledger);
   ads_ = std::make_unique<HouseAds>(engine_);
+#ifdef __EMSCRIPTEN__
+  notifications_ = std::make_unique<NoNotifications>();
+#else
   notifications_ = std::make_unique<LibnotifyNotifications>();
+#endif
 }
 
 std::optional<ServicesMode> Services::ParseMode(std::string_view s) {

@@ -1,14 +1,22 @@
 #include "platform/services/WebRequest.h"
 
-#include <curl/curl.h>
-#include <dlfcn.h>
-
 #include <mutex>
 #include <type_traits>
 
 #include <fmt/format.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#else
+#include <curl/curl.h>
+#include <dlfcn.h>
+#endif
+
 namespace brim {
+
+#ifndef __EMSCRIPTEN__
 
 namespace {
 
@@ -188,6 +196,76 @@ bool CurlWebClient::WaitIdle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mu_);
   return idle_.wait_for(lock, timeout, [this] { return running_ == 0; });
 }
+
+#else
+
+namespace {
+struct Request {
+  std::shared_ptr<FetchWebClient::State> state;
+  std::shared_ptr<FetchWebClient::Job> job;
+};
+
+void OnFetched(emscripten_fetch_t* f) {
+  std::unique_ptr<Request> req(static_cast<Request*>(f->userData));
+  WebReply& r = req->job->reply;
+  r.status = f->status;
+  if (f->status == 0) {
+    r.error = "no answer (offline, blocked, or timed out)";
+  } else if (f->numBytes > req->state->maxReplyBytes) {
+    r.error = fmt::format("reply larger than {} bytes", req->state->maxReplyBytes);
+  } else if (f->status < 200 || f->status >= 300) {
+    r.error = fmt::format("HTTP/1.1 {}", f->status);
+  } else {
+    r.ok = true;
+    r.text.assign(f->data, static_cast<size_t>(f->numBytes));
+  }
+  emscripten_fetch_close(f);
+  --req->state->running;
+  req->state->finished.push_back(std::move(req->job));
+}
+}  // namespace
+
+FetchWebClient::FetchWebClient() : FetchWebClient(Settings{}) {}
+FetchWebClient::FetchWebClient(Settings s) : settings_(s) { state_->maxReplyBytes = s.maxReplyBytes; }
+// Requests still under way finish into the shared state and are dropped unseen.
+FetchWebClient::~FetchWebClient() = default;
+
+void FetchWebClient::Get(const std::string& url, const Object* owner, WebCallback done) {
+  auto job = std::make_shared<Job>();
+  if (owner) job->owner = owner->life();
+  job->done = std::move(done);
+  // Only TLS: a reply that decides rewards must come from the host it names.
+  if (url.rfind("https://", 0) != 0) {
+    job->reply.error = "only https:// addresses are fetched";
+    state_->finished.push_back(std::move(job));
+    return;
+  }
+  emscripten_fetch_attr_t attr;
+  emscripten_fetch_attr_init(&attr);
+  std::strcpy(attr.requestMethod, "GET");
+  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+  attr.timeoutMSecs = settings_.totalTimeoutMs;
+  attr.onsuccess = OnFetched;
+  attr.onerror = OnFetched;
+  attr.userData = new Request{state_, std::move(job)};
+  ++state_->running;
+  emscripten_fetch(&attr, url.c_str());
+}
+
+void FetchWebClient::Poll() {
+  auto done = std::move(state_->finished);
+  state_->finished.clear();
+  for (auto& job : done) {
+    if (job->owner && !job->owner->alive) continue;  // whoever asked is gone
+    if (job->done) job->done(job->reply);
+  }
+}
+
+size_t FetchWebClient::inFlight() const { return state_->running + state_->finished.size(); }
+
+bool FetchWebClient::WaitIdle(std::chrono::milliseconds) { return state_->running == 0; }
+
+#endif
 
 void TestWebClient::Get(const std::string& url, const Object* owner, WebCallback done) {
   requests.push_back(url);

@@ -37,6 +37,7 @@ class WebClient {
   virtual bool WaitIdle(std::chrono::milliseconds timeout) = 0;
 };
 
+#ifndef __EMSCRIPTEN__
 // Over libcurl: HTTPS only, peer certificate and host name verified, connect and total
 // timeouts, a cap on the reply size.
 class CurlWebClient : public WebClient {
@@ -75,6 +76,42 @@ class CurlWebClient : public WebClient {
   size_t running_ = 0;
   std::shared_ptr<bool> stopping_ = std::make_shared<bool>(false);
 };
+#else
+// In a browser: the page's fetch, which checks the certificate itself. HTTPS only, a total
+// timeout and a cap on the reply size, as the desktop client has.
+class FetchWebClient : public WebClient {
+ public:
+  struct Settings {
+    unsigned totalTimeoutMs = 10000;
+    size_t maxReplyBytes = 64 * 1024;
+  };
+  FetchWebClient();
+  explicit FetchWebClient(Settings s);
+  ~FetchWebClient() override;
+
+  void Get(const std::string& url, const Object* owner, WebCallback done) override;
+  void Poll() override;
+  size_t inFlight() const override;
+  // Nothing can wait on the page's only thread: says whether all have finished.
+  bool WaitIdle(std::chrono::milliseconds timeout) override;
+
+  struct Job {
+    std::shared_ptr<LifeToken> owner;
+    WebCallback done;
+    WebReply reply;
+  };
+  // Shared with the requests under way, which may finish after the client is gone.
+  struct State {
+    size_t maxReplyBytes = 0;
+    size_t running = 0;
+    std::deque<std::shared_ptr<Job>> finished;
+  };
+
+ private:
+  Settings settings_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+#endif
 
 // Scriptable replies for tests and `--services test`: each request is answered by `handler`
 // and delivered at the next poll, like a reply from the network would be.
