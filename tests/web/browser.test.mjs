@@ -1,0 +1,210 @@
+// The browser build in headless Chromium, as a phone: landscape viewport, touch only. Opens the
+// menu, taps into a race, drives it a few seconds with fingers on the on-screen pedals and
+// steering, reloads the page and finds the career kept. Writes screenshots beside the build.
+//   BRIM_WEB_DIR    the browser build (default build/web)
+//   BRIM_CHROMIUM   the browser to drive (default: chromium, chromium-browser or google-chrome on PATH)
+import { test, after } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { delimiter, dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+import { serve } from "../../scripts/serve.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const webDir = process.env.BRIM_WEB_DIR || join(root, "build/web");
+const shots = join(webDir, "..", "web-test");  // screenshots of the run
+
+function findBrowser() {
+  if (process.env.BRIM_CHROMIUM) return process.env.BRIM_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"])
+    for (const dir of (process.env.PATH || "").split(delimiter))
+      if (dir && existsSync(join(dir, name))) return join(dir, name);
+  return null;
+}
+
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
+const STEP_MS = 100;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const pref = (page, key) => page.evaluate((k) => Module.ccall("brim_web_pref", "string", ["string"], [k]), key);
+
+// An error on the page ends any wait at once.
+let pageError = null;
+
+// Waits (polling the page) until `check` gives something truthy; fails with `what` after `ms`.
+async function until(page, what, check, ms = 60_000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (pageError) throw new Error(`the page failed while waiting for ${what}: ${pageError}`);
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, STEP_MS));
+  }
+}
+
+const scene = (page) => page.evaluate(() => (window.Module && Module.calledRun ? Module.UTF8ToString(Module._brim_web_scene()) : ""));
+
+// Where a widget is, in the page's CSS pixels; null while it is not on screen.
+async function locate(page, path) {
+  return page.evaluate((p) => {
+    if (!window.Module || !Module.calledRun) return null;
+    const a = Module.ccall("brim_web_locate", "string", ["string"], [p]);
+    if (!a) return null;
+    const [x, y, w, h] = a.split(" ").map(Number);
+    const r = Module.canvas.getBoundingClientRect();
+    return { x: r.left + (x * r.width) / w, y: r.top + (y * r.height) / h };
+  }, path);
+}
+
+// Touch input through the DevTools protocol: several fingers at once, as a phone sends them.
+function fingers(cdp) {
+  const down = new Map();
+  const send = (type) =>
+    cdp.send("Input.dispatchTouchEvent", {
+      type,
+      touchPoints: [...down].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 6, radiusY: 6, force: 1 })),
+    });
+  return {
+    async press(id, p) { down.set(id, p); await send("touchStart"); },
+    async release(id) {
+      const p = down.get(id);
+      down.delete(id);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [...down].map(([i, q]) => ({ id: i, x: q.x, y: q.y })) });
+      return p;
+    },
+  };
+}
+
+async function tap(page, cdp, path, what) {
+  const p = await until(page, what, () => locate(page, path));
+  const f = fingers(cdp);
+  await f.press(0, p);
+  await sleep(80);
+  await f.release(0);
+}
+
+const browserPath = findBrowser();
+let browser, server, profileDir;
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
+});
+
+test("plays on a phone-sized touch screen and keeps the career across a reload",
+  { skip: !browserPath && "no chromium found (set BRIM_CHROMIUM)", timeout: 600_000 }, async () => {
+  mkdirSync(shots, { recursive: true });
+  server = await serve(webDir, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  profileDir = mkdtempSync(join(tmpdir(), "brimvolt-chromium-"));
+  const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${profileDir}`,
+                "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses to start as root otherwise
+  browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args, protocolTimeout: 300_000 });
+  const page = await browser.newPage();
+  const log = [];
+  page.on("console", (m) => log.push(m.text()));
+  page.on("pageerror", (e) => {
+    log.push("page error: " + e.message);
+    pageError = pageError || e.message;
+  });
+  await page.emulate({
+    userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/150.0 Mobile Safari/537.36",
+    viewport: PHONE,
+  });
+  const cdp = await page.createCDPSession();
+  const fail = (e) => { throw new Error(`${e.message}\n--- page log (last lines) ---\n${log.slice(-15).join("\n")}`); };
+
+  try {
+    const t0 = Date.now();
+    await page.goto(url, { waitUntil: "load" });
+    // A new player's menu: the garage with its RACE button.
+    await until(page, "the menu", () => locate(page, "Canvas/RaceButton"), 120_000);
+    console.log(`page load to interactive menu: ${((Date.now() - t0) / 1000).toFixed(2)} s (scene ${await scene(page)})`);
+    await page.screenshot({ path: join(shots, "menu.png") });
+
+    // Into the first race by a tap, as a new player would.
+    await tap(page, cdp, "Canvas/RaceButton", "the RACE button");
+    await until(page, "the first race", async () => (await scene(page)) === "Race", 120_000);
+
+    // The first race is a lesson that stops the clock at each step; a later race, opened
+    // through the page's address as a link would, is driven freely.
+    await page.goto(url + "?race=2", { waitUntil: "load" });
+    await tap(page, cdp, "Canvas/Lobby/StartButton", "the lobby's START");
+    // Gas held with one finger the whole time while another steers left, then right:
+    // several touches at once. The countdown comes first, so the fastest moment counts.
+    const gas = await until(page, "the gas pedal", () => locate(page, "Canvas/RaceCanvas/Controls/Gas"), 60_000);
+    const f = fingers(cdp);
+    let fastest = 0;
+    const drive = async (ms) => {
+      for (const end = Date.now() + ms; Date.now() < end; await sleep(200))
+        fastest = Math.max(fastest, await page.evaluate(() => Module.ccall("brim_web_speed", "number", [], [])));
+    };
+    const steer = async (id, side, ms) => {
+      const p = await until(page, `the ${side} button`, () => locate(page, `Canvas/RaceCanvas/Controls/${side}`), 30_000);
+      await f.press(id, p);
+      await drive(ms);
+      await f.release(id);
+    };
+    // The rival has a word first: each tap moves the talk on, until it has gone for a while.
+    for (let quiet = 0; quiet < 4; ) {
+      const talk = await locate(page, "Dialogue/Panel");
+      if (!talk) {
+        ++quiet;
+        await sleep(500);
+        continue;
+      }
+      quiet = 0;
+      const t = fingers(cdp);
+      await t.press(9, talk);
+      await sleep(60);
+      await t.release(9);
+      await sleep(400);
+    }
+    // Then the countdown; a finger that came down before GO presses again, as a player would.
+    for (let attempt = 0; attempt < 4 && fastest < 5; ++attempt) {
+      if (attempt) await f.release(1);
+      await f.press(1, gas);
+      await drive(3000);
+    }
+    await drive(2000);
+    await steer(2, "Left", 700);
+    await steer(3, "Right", 700);
+    await drive(1000);
+    await page.screenshot({ path: join(shots, "race.png") });
+    await f.release(1);
+    assert.ok(fastest > 5, `the car moves under the fingers (fastest ${fastest.toFixed(1)} km/h)`);
+
+    // Pause by touch, one step harder on the settings page, and out to the menu.
+    const before = await pref(page, "DifficultyLevel");
+    await tap(page, cdp, "PauseMenu/PauseButton", "the pause button");
+    await tap(page, cdp, "PauseMenu/Panel/PausePage/SettingsButton", "the pause page's settings");
+    await tap(page, cdp, "PauseMenu/Panel/SettingsPage/Screens/Race/Difficulty/Next", "the difficulty's next");
+    const changed = await until(page, "the difficulty to change", async () => {
+      const v = await pref(page, "DifficultyLevel");
+      return v !== before ? v : null;
+    }, 30_000);
+    await tap(page, cdp, "PauseMenu/Panel/PausePage/QuitButton", "the pause page's quit").catch(async () => {
+      // The settings page covers the pause page: back first, as the back key does.
+      await page.keyboard.press("Escape");
+      await tap(page, cdp, "PauseMenu/Panel/PausePage/QuitButton", "the pause page's quit");
+    });
+    await until(page, "the menu after the race", async () => (await scene(page)).startsWith("UI"), 120_000);
+
+    // The tab is hidden (as a phone does to a tab in the background): what is unsaved is
+    // saved and written back to the browser's storage. Then the page reloads.
+    const saved = page.evaluate(() => new Promise((ok) => window.addEventListener("brimvolt-saved", ok, { once: true })));
+    await page.evaluate(() => Module._brim_web_save());
+    await Promise.race([saved, sleep(5000)]);
+    await page.reload({ waitUntil: "load" });
+    await until(page, "the menu after the reload", async () => (await scene(page)).startsWith("UI"), 120_000);
+    assert.equal(await pref(page, "DifficultyLevel"), changed, "the difficulty chosen before the reload is kept");
+    await page.screenshot({ path: join(shots, "after-reload.png") });
+  } catch (e) {
+    await page.screenshot({ path: join(shots, "failure.png") }).catch(() => {});
+    fail(e);
+  }
+});
