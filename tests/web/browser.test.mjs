@@ -85,6 +85,25 @@ async function tap(page, cdp, path, what) {
   await f.release(0);
 }
 
+// The announcer and the rivals have a word at the lobby and the start: each tap moves the
+// talk on, until it has been gone for a while.
+async function dismissTalk(page, cdp) {
+  for (let quiet = 0; quiet < 4; ) {
+    const talk = await locate(page, "Dialogue/Panel");
+    if (!talk) {
+      ++quiet;
+      await sleep(500);
+      continue;
+    }
+    quiet = 0;
+    const t = fingers(cdp);
+    await t.press(9, talk);
+    await sleep(60);
+    await t.release(9);
+    await sleep(400);
+  }
+}
+
 const browserPath = findBrowser();
 let browser, server, profileDir;
 after(async () => {
@@ -133,9 +152,10 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     // The first race is a lesson that stops the clock at each step; a later race, opened
     // through the page's address as a link would, is driven freely.
     await page.goto(url + "?race=2", { waitUntil: "load" });
+    await dismissTalk(page, cdp);
     await tap(page, cdp, "Canvas/Lobby/StartButton", "the lobby's START");
     // Gas held with one finger the whole time while another steers left, then right:
-    // several touches at once. The countdown comes first, so the fastest moment counts.
+    // several touches at once. The fastest moment counts.
     const gas = await until(page, "the gas pedal", () => locate(page, "Canvas/RaceCanvas/Controls/Gas"), 60_000);
     const f = fingers(cdp);
     let fastest = 0;
@@ -149,21 +169,7 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
       await drive(ms);
       await f.release(id);
     };
-    // The rival has a word first: each tap moves the talk on, until it has gone for a while.
-    for (let quiet = 0; quiet < 4; ) {
-      const talk = await locate(page, "Dialogue/Panel");
-      if (!talk) {
-        ++quiet;
-        await sleep(500);
-        continue;
-      }
-      quiet = 0;
-      const t = fingers(cdp);
-      await t.press(9, talk);
-      await sleep(60);
-      await t.release(9);
-      await sleep(400);
-    }
+    await dismissTalk(page, cdp);
     // Then the countdown; a finger that came down before GO presses again, as a player would.
     for (let attempt = 0; attempt < 4 && fastest < 5; ++attempt) {
       if (attempt) await f.release(1);
@@ -176,7 +182,11 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     await drive(1000);
     await page.screenshot({ path: join(shots, "race.png") });
     await f.release(1);
-    assert.ok(fastest > 5, `the car moves under the fingers (fastest ${fastest.toFixed(1)} km/h)`);
+    const under = await page.evaluate((p) => {
+      const a = Module.ccall("brim_web_locate", "string", ["string"], [p]).split(" ").map(Number);
+      return Module.ccall("brim_web_hit", "string", ["number", "number"], [a[0], a[1]]);
+    }, "Canvas/RaceCanvas/Controls/Gas");
+    assert.ok(fastest > 5, `the car moves under the fingers (fastest ${fastest.toFixed(1)} km/h; a tap on the gas reaches '${under}'; controller type ${await pref(page, "ControllerType")})`);
 
     // Pause by touch, one step harder on the settings page, and out to the menu.
     const before = await pref(page, "DifficultyLevel");
@@ -199,7 +209,7 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     const saved = page.evaluate(() => new Promise((ok) => window.addEventListener("brimvolt-saved", ok, { once: true })));
     await page.evaluate(() => Module._brim_web_save());
     await Promise.race([saved, sleep(5000)]);
-    await page.reload({ waitUntil: "load" });
+    await page.goto(url, { waitUntil: "load" });  // the game's page again, as a reload of it
     await until(page, "the menu after the reload", async () => (await scene(page)).startsWith("UI"), 120_000);
     assert.equal(await pref(page, "DifficultyLevel"), changed, "the difficulty chosen before the reload is kept");
     await page.screenshot({ path: join(shots, "after-reload.png") });

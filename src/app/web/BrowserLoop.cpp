@@ -136,6 +136,15 @@ EMSCRIPTEN_KEEPALIVE const char* brim_web_locate(const char* path) {
   return answer.c_str();
 }
 
+// What a tap at this point of the game's screen would reach (its object's name), "" for nothing.
+EMSCRIPTEN_KEEPALIVE const char* brim_web_hit(float x, float y) {
+  static std::string answer;
+  answer.clear();
+  if (!brim::g_app) return answer.c_str();
+  if (brim::GameObject* o = brim::g_app->engine().System<brim::UIEventSystem>().HitTest({x, y})) answer = o->name;
+  return answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* brim_web_scene() {
   static std::string answer;
   answer = brim::g_app ? brim::g_app->engine().activeScene().name() : "";

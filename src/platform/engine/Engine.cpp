@@ -28,12 +28,20 @@ Engine::Scope::~Scope() { t_running = previous_; }
 EM_JS(int, brim_device_memory_mb, (), {
   return (typeof navigator !== "undefined" && navigator.deviceMemory) ? Math.round(navigator.deviceMemory * 1024) : 0;
 });
+// A browser on a phone or tablet plays as that device does (touch controls, its settings);
+// elsewhere it is a browser: 2 iPhone or iPad, 1 another touch device, 0 no touch screen.
+EM_JS(int, brim_touch_device, (), {
+  if (typeof navigator === "undefined" || !(navigator.maxTouchPoints > 0)) return 0;
+  if (typeof matchMedia === "function" && !matchMedia("(pointer: coarse)").matches) return 0;
+  return /iPhone|iPad|iPod|Macintosh/.test(navigator.userAgent || "") ? 2 : 1;
+});
 #endif
 
 DeviceInfo DeviceInfo::Detect() {
   DeviceInfo d;
 #ifdef __EMSCRIPTEN__
-  d.platform = "WebGL";
+  const int touch = brim_touch_device();
+  d.platform = touch == 2 ? "IPhonePlayer" : touch == 1 ? "Android" : "WebGL";
   // A browser that keeps it to itself gets the middle of the range.
   constexpr int kUnknownMemoryMb = 4096;
   d.systemMemoryMB = brim_device_memory_mb();

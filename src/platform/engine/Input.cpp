@@ -50,6 +50,20 @@ void Input::SetPointer(glm::vec2 p) {
   pointerPos_ = p;
   pointerSeen_ = true;
 }
+
+void Input::SetExtraFinger(long long fingerId, glm::vec2 p) {
+  auto it = std::find_if(extra_.begin(), extra_.end(), [&](const auto& f) { return f.first == fingerId; });
+  if (it == extra_.end()) extra_.emplace_back(fingerId, p);
+  else it->second = p;
+  extraPositions_.clear();
+  for (auto& f : extra_) extraPositions_.push_back(f.second);
+}
+
+void Input::ReleaseExtraFinger(long long fingerId) {
+  std::erase_if(extra_, [&](const auto& f) { return f.first == fingerId; });
+  extraPositions_.clear();
+  for (auto& f : extra_) extraPositions_.push_back(f.second);
+}
 void Input::SetPointerButton(bool down) {
   pointer_.Set(down);
   pointerSeen_ = true;
@@ -71,6 +85,8 @@ void Input::ReleaseAll() {
   for (auto& b : pad_) b.Set(false);
   pointer_.Set(false);
   axes_.fill(0.0f);
+  extra_.clear();
+  extraPositions_.clear();
 }
 
 Touch Input::GetTouch(int) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brim {
@@ -51,6 +52,12 @@ class Input {
   void SetKey(Key k, bool down);
   void SetPointer(glm::vec2 screenPos);
   void SetPointerButton(bool down);
+  // Fingers on the screen besides the one that drives the pointer (a touch screen's second,
+  // third ... touch), by finger id. The on-screen driving controls take them, so steering,
+  // gas and brake work at once; menus follow the pointer alone.
+  void SetExtraFinger(long long fingerId, glm::vec2 screenPos);
+  void ReleaseExtraFinger(long long fingerId);
+  const std::vector<glm::vec2>& extraFingers() const { return extraPositions_; }
   void SetPadConnected(bool on) { padConnected_ = on; }
   void SetPadButton(PadButton b, bool down);
   void SetPadAxis(PadAxis a, float v);
@@ -107,6 +114,8 @@ class Input {
   glm::vec2 pointerPos_{0.0f};
   glm::vec2 pointerPrev_{0.0f};
   bool pointerSeen_ = false;
+  std::vector<std::pair<long long, glm::vec2>> extra_;
+  std::vector<glm::vec2> extraPositions_;
   std::vector<KeyboardEvent> events_;
   glm::vec2 scroll_{0.0f};
   bool padConnected_ = false;

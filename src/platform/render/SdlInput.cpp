@@ -71,24 +71,34 @@ FrontendAction SdlInput::Handle(const SDL_Event& ev) {
         in.SetPointerButton(ev.type == SDL_MOUSEBUTTONDOWN);
       }
       break;
-    case SDL_FINGERDOWN:
+    case SDL_FINGERDOWN: {
+      const glm::vec2 at{ev.tfinger.x * static_cast<float>(width_), ev.tfinger.y * static_cast<float>(height_)};
       if (!fingerDown_) {
         fingerDown_ = true;
         finger_ = ev.tfinger.fingerId;
-        in.SetPointer({ev.tfinger.x * static_cast<float>(width_), ev.tfinger.y * static_cast<float>(height_)});
+        in.SetPointer(at);
         in.SetPointerButton(true);
+      } else {
+        in.SetExtraFinger(ev.tfinger.fingerId, at);  // a second finger: the driving controls take it
       }
       break;
+    }
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP:
+    case SDL_FINGERUP: {
+      const glm::vec2 at{ev.tfinger.x * static_cast<float>(width_), ev.tfinger.y * static_cast<float>(height_)};
       if (fingerDown_ && ev.tfinger.fingerId == finger_) {
-        in.SetPointer({ev.tfinger.x * static_cast<float>(width_), ev.tfinger.y * static_cast<float>(height_)});
+        in.SetPointer(at);
         if (ev.type == SDL_FINGERUP) {
           in.SetPointerButton(false);
           fingerDown_ = false;
         }
+      } else if (ev.type == SDL_FINGERUP) {
+        in.ReleaseExtraFinger(ev.tfinger.fingerId);
+      } else {
+        in.SetExtraFinger(ev.tfinger.fingerId, at);
       }
       break;
+    }
     case SDL_CONTROLLERDEVICEADDED: PadAdded(ev.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: PadRemoved(ev.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:

@@ -1,5 +1,7 @@
 #include "platform/vehicle/ControllerButton.h"
 
+#include <algorithm>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/RectTransform.h"
@@ -80,8 +82,13 @@ void ControllerButton::Poll(const Input& in) {
   axisHeld_ = axis;
   if (!live) {
     pointerHeld_ = false;
+    fingerHeld_ = false;
     return;
   }
+  // Further fingers on a touch screen: steering with one while the other holds the gas.
+  const Rect r = screenRect();
+  fingerHeld_ = std::any_of(in.extraFingers().begin(), in.extraFingers().end(),
+                            [&](glm::vec2 p) { return r.Contains(p); });
   // Inside a canvas that an event system serves, presses come from it (so overlays above the
   // button block them); elsewhere the button tests its own rect.
   const bool viaEvents = eventsSeen_ || (engine().FindSystem<UIEventSystem>() && RectTransform::RootCanvasOf(gameObject()));
@@ -103,6 +110,7 @@ void ControllerButton::OnEnable() {
 
 void ControllerButton::OnDisable() {
   pointerHeld_ = false;
+  fingerHeld_ = false;
   boundHeld_ = false;
   axisHeld_ = false;
   if (registered_) engine().System<InputManager>().Unregister(this);

@@ -31,12 +31,12 @@ class ControllerButton : public Component, public PointerHandler {
 
   void Describe(Fields& f) override;
 
-  bool held() const { return pointerHeld_ || boundHeld_ || axisHeld_; }
+  bool held() const { return pointerHeld_ || fingerHeld_ || boundHeld_ || axisHeld_; }
   // Held only through a pad trigger past half way: the trigger already drives the car by
   // its own amount, so the input manager leaves such a hold out.
-  bool heldByAxisOnly() const { return axisHeld_ && !pointerHeld_ && !boundHeld_; }
+  bool heldByAxisOnly() const { return axisHeld_ && !pointerHeld_ && !fingerHeld_ && !boundHeld_; }
   float input() const { return held() ? 1.0f : 0.0f; }
-  bool heldByPointer() const { return pointerHeld_; }
+  bool heldByPointer() const { return pointerHeld_ || fingerHeld_; }
   Rect screenRect() const;
   Key boundKey() const;
   int boundPadButton() const;  // PadButton as int, -1 for none
@@ -54,6 +54,7 @@ class ControllerButton : public Component, public PointerHandler {
   void OnDestroy() override;
 
  private:
+  bool fingerHeld_ = false;  // under a finger other than the pointer's
   bool pointerHeld_ = false;
   bool boundHeld_ = false;
   bool axisHeld_ = false;

@@ -165,6 +165,39 @@ TEST_F(ControlsFixture, DisabledButtonIsNeverHeld) {
   EXPECT_FALSE(b->held());
 }
 
+TEST_F(ControlsFixture, FurtherFingersHoldTheButtonsUnderThemWhileThePointerHoldsAnother) {
+  ControllerButton* gas = MakeButton(ControllerButtonType::Gas, {1700, 900, 100, 100});
+  ControllerButton* left = MakeButton(ControllerButtonType::Left, {0, 900, 100, 100});
+  ControllerButton* right = MakeButton(ControllerButtonType::Right, {150, 900, 100, 100});
+  Press({1750, 950});  // the first finger drives the pointer: gas
+  in().SetExtraFinger(7, {50, 950});  // a second finger lands on left
+  e.Step(1 / 60.f);
+  EXPECT_TRUE(gas->held());
+  EXPECT_TRUE(left->held());
+  EXPECT_TRUE(left->heldByPointer());
+  EXPECT_FALSE(right->held());
+  EXPECT_FLOAT_EQ(inputs().throttle, 1.0f);
+  EXPECT_FLOAT_EQ(inputs().steer, -1.0f);
+
+  in().SetExtraFinger(7, {200, 950});  // it slides across to right
+  e.Step(1 / 60.f);
+  EXPECT_FALSE(left->held());
+  EXPECT_TRUE(right->held());
+  EXPECT_FLOAT_EQ(inputs().steer, 1.0f);
+
+  in().ReleaseExtraFinger(7);
+  e.Step(1 / 60.f);
+  EXPECT_FALSE(right->held());
+  EXPECT_TRUE(gas->held());
+  EXPECT_FLOAT_EQ(inputs().steer, 0.0f);
+
+  in().SetExtraFinger(8, {50, 950});
+  in().ReleaseAll();  // focus lost: every finger counts as lifted
+  e.Step(1 / 60.f);
+  EXPECT_FALSE(left->held());
+  EXPECT_FALSE(gas->held());
+}
+
 TEST_F(ControlsFixture, InputManagerCombinesKeyboardPadAndTheMobileControllersButtons) {
   ControllerButton* gas = MakeButton(ControllerButtonType::Gas, {0, 900, 100, 100});
   MakeButton(ControllerButtonType::Right, {1800, 900, 100, 100});
