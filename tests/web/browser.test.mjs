@@ -212,6 +212,8 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     await page.goto(url, { waitUntil: "load" });  // the game's page again, as a reload of it
     await until(page, "the menu after the reload", async () => (await scene(page)).startsWith("UI"), 120_000);
     assert.equal(await pref(page, "DifficultyLevel"), changed, "the difficulty chosen before the reload is kept");
+    await until(page, "the menu's widgets", () => locate(page, "Canvas/LandingPage/CareerButton"), 60_000).catch(() => null);
+    await sleep(1500);  // past the curtain's fade
     await page.screenshot({ path: join(shots, "after-reload.png") });
   } catch (e) {
     await page.screenshot({ path: join(shots, "failure.png") }).catch(() => {});
