@@ -212,9 +212,21 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     await page.goto(url, { waitUntil: "load" });  // the game's page again, as a reload of it
     await until(page, "the menu after the reload", async () => (await scene(page)).startsWith("UI"), 120_000);
     assert.equal(await pref(page, "DifficultyLevel"), changed, "the difficulty chosen before the reload is kept");
-    await until(page, "the menu's widgets", () => locate(page, "Canvas/LandingPage/CareerButton"), 60_000).catch(() => null);
     await sleep(1500);  // past the curtain's fade
     await page.screenshot({ path: join(shots, "after-reload.png") });
+
+    // The name field brings up the phone's keyboard (the page's text box takes the focus), and
+    // what is typed there, deletions and Enter included, becomes the driver's name.
+    await tap(page, cdp, "Canvas/LandingPage/Profile/NameField", "the name field");
+    await until(page, "the phone keyboard's text box", () => page.evaluate(() => document.activeElement?.id === "typing"), 10_000);
+    for (let i = 0; i < 12; ++i) await page.keyboard.press("Backspace");
+    await page.keyboard.type("Ace");
+    await page.keyboard.press("Enter");
+    await until(page, "the new name", async () => (await pref(page, "username")) === "Ace", 10_000);
+    await sleep(1000);  // the write-back to the browser's storage
+    await page.goto(url, { waitUntil: "load" });
+    await until(page, "the menu after the second reload", async () => (await scene(page)).startsWith("UI"), 120_000);
+    assert.equal(await pref(page, "username"), "Ace", "the name typed before the reload is kept");
   } catch (e) {
     await page.screenshot({ path: join(shots, "failure.png") }).catch(() => {});
     fail(e);
