@@ -11,7 +11,7 @@ import { fileURLToPath } from "node:url";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const webDir = process.env.BRIM_WEB_DIR || join(root, "build/web");
-const native = process.env.BRIM_NATIVE || join(root, "build/asan/brimvolt");
+const native = resolve(process.env.BRIM_NATIVE || join(root, "build/asan/brimvolt"));
 
 // The old emscripten glue prefers fetch() when it exists, and node's cannot read local files.
 const NODE_FLAGS = ["--no-experimental-fetch"];
