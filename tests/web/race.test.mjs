@@ -45,8 +45,9 @@ const RACES = [
 
 for (const { race, what } of RACES) {
   test(`race ${race} (${what}) under node matches the desktop build`, { skip: !existsSync(native) && `no ${native}` }, () => {
+    // One seed for both: without it each run draws its rivals' temperaments afresh.
     const args = ["--headless", "--race", String(race), "--autopilot", "--report", "json", "--data-dir", ":memory:",
-                  "--log-level", "error"];
+                  "--log-level", "error", "--seed", "7"];
     const web = run(process.execPath, [...NODE_FLAGS, "brimvolt.js", ...args]);
     const desk = run(native, args);
     assert.ok(web.report.results.length > 1, "the race has a finishing order");
