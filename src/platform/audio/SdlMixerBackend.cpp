@@ -46,6 +46,13 @@ const MixApi* LoadMixer(std::string* why) {
   static bool tried = false;
   if (!tried) {
     tried = true;
+#ifdef __EMSCRIPTEN__
+    // The browser build links SDL_mixer in: there is no library to open.
+    api = MixApi{&::Mix_OpenAudioDevice, &::Mix_QuerySpec, &::Mix_CloseAudio, &::Mix_AllocateChannels,
+                 &::Mix_HaltChannel, &::Mix_FreeChunk, &::Mix_QuickLoad_RAW, &::Mix_Playing,
+                 &::Mix_UnregisterAllEffects, &::Mix_Volume, &::Mix_RegisterEffect, &::Mix_PlayChannel,
+                 &::Mix_ExpireChannel, &::Mix_Pause, &::Mix_Resume};
+#else
     void* h = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!h) {
       error = dlerror();
@@ -70,6 +77,7 @@ const MixApi* LoadMixer(std::string* why) {
       sym(api.Pause, "Mix_Pause");
       sym(api.Resume, "Mix_Resume");
     }
+#endif
   }
   if (!error.empty()) {
     if (why) *why = error;
