@@ -7,9 +7,8 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/engine/LazyLibrary.h"
 #include "platform/engine/Log.h"
-
-#include <dlfcn.h>
 
 #include <string>
 #include <type_traits>
@@ -53,30 +52,23 @@ const MixApi* LoadMixer(std::string* why) {
                  &::Mix_UnregisterAllEffects, &::Mix_Volume, &::Mix_RegisterEffect, &::Mix_PlayChannel,
                  &::Mix_ExpireChannel, &::Mix_Pause, &::Mix_Resume};
 #else
-    void* h = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-      error = dlerror();
-    } else {
-      auto sym = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
-        if (!fn && error.empty()) error = std::string("SDL_mixer has no ") + name;
-      };
-      sym(api.OpenAudioDevice, "Mix_OpenAudioDevice");
-      sym(api.QuerySpec, "Mix_QuerySpec");
-      sym(api.CloseAudio, "Mix_CloseAudio");
-      sym(api.AllocateChannels, "Mix_AllocateChannels");
-      sym(api.HaltChannel, "Mix_HaltChannel");
-      sym(api.FreeChunk, "Mix_FreeChunk");
-      sym(api.QuickLoad_RAW, "Mix_QuickLoad_RAW");
-      sym(api.Playing, "Mix_Playing");
-      sym(api.UnregisterAllEffects, "Mix_UnregisterAllEffects");
-      sym(api.Volume, "Mix_Volume");
-      sym(api.RegisterEffect, "Mix_RegisterEffect");
-      sym(api.PlayChannel, "Mix_PlayChannel");
-      sym(api.ExpireChannel, "Mix_ExpireChannel");
-      sym(api.Pause, "Mix_Pause");
-      sym(api.Resume, "Mix_Resume");
-    }
+    LazyLibrary so("libSDL2_mixer-2.0.so.0", "SDL_mixer has no ");
+    so.Bind(api.OpenAudioDevice, "Mix_OpenAudioDevice");
+    so.Bind(api.QuerySpec, "Mix_QuerySpec");
+    so.Bind(api.CloseAudio, "Mix_CloseAudio");
+    so.Bind(api.AllocateChannels, "Mix_AllocateChannels");
+    so.Bind(api.HaltChannel, "Mix_HaltChannel");
+    so.Bind(api.FreeChunk, "Mix_FreeChunk");
+    so.Bind(api.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+    so.Bind(api.Playing, "Mix_Playing");
+    so.Bind(api.UnregisterAllEffects, "Mix_UnregisterAllEffects");
+    so.Bind(api.Volume, "Mix_Volume");
+    so.Bind(api.RegisterEffect, "Mix_RegisterEffect");
+    so.Bind(api.PlayChannel, "Mix_PlayChannel");
+    so.Bind(api.ExpireChannel, "Mix_ExpireChannel");
+    so.Bind(api.Pause, "Mix_Pause");
+    so.Bind(api.Resume, "Mix_Resume");
+    error = so.error();
 #endif
   }
   if (!error.empty()) {

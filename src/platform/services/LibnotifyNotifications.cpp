@@ -1,7 +1,7 @@
 #ifndef __EMSCRIPTEN__  // a browser has no notification daemon to talk to
-#include <dlfcn.h>
 #include <libnotify/notify.h>
 
+#include "platform/engine/LazyLibrary.h"
 #include "platform/engine/Log.h"
 #include "platform/services/LocalNotifications.h"
 
@@ -25,21 +25,14 @@ struct Libnotify {
     static bool tried = false;
     if (!tried) {
       tried = true;
-      void* h = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
-      if (!h) {
-        error = dlerror();
-      } else {
-        auto sym = [&](auto& fn, const char* name) {
-          fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
-          if (!fn && error.empty()) error = std::string("no ") + name;
-        };
-        sym(lib.init, "notify_init");
-        sym(lib.uninit, "notify_uninit");
-        sym(lib.create, "notify_notification_new");
-        sym(lib.show, "notify_notification_show");
-        sym(lib.errorFree, "g_error_free");
-        sym(lib.unref, "g_object_unref");
-      }
+      LazyLibrary so("libnotify.so.4", "no ");
+      so.Bind(lib.init, "notify_init");
+      so.Bind(lib.uninit, "notify_uninit");
+      so.Bind(lib.create, "notify_notification_new");
+      so.Bind(lib.show, "notify_notification_show");
+      so.Bind(lib.errorFree, "g_error_free");
+      so.Bind(lib.unref, "g_object_unref");
+      error = so.error();
     }
     if (!error.empty()) {
       if (why) *why = error;

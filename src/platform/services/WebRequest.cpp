@@ -11,7 +11,8 @@
 #include <cstring>
 #else
 #include <curl/curl.h>
-#include <dlfcn.h>
+
+#include "platform/engine/LazyLibrary.h"
 #endif
 
 namespace brim {
@@ -38,22 +39,15 @@ const CurlApi* Curl(std::string* why) {
   static std::string error;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-      error = dlerror();
-      return;
-    }
-    auto sym = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
-      if (!fn && error.empty()) error = std::string("libcurl has no ") + name;
-    };
-    sym(api.globalInit, "curl_global_init");
-    sym(api.init, "curl_easy_init");
-    sym(api.setopt, "curl_easy_setopt");
-    sym(api.perform, "curl_easy_perform");
-    sym(api.getinfo, "curl_easy_getinfo");
-    sym(api.cleanup, "curl_easy_cleanup");
-    sym(api.strerror, "curl_easy_strerror");
+    LazyLibrary so("libcurl.so.4", "libcurl has no ");
+    so.Bind(api.globalInit, "curl_global_init");
+    so.Bind(api.init, "curl_easy_init");
+    so.Bind(api.setopt, "curl_easy_setopt");
+    so.Bind(api.perform, "curl_easy_perform");
+    so.Bind(api.getinfo, "curl_easy_getinfo");
+    so.Bind(api.cleanup, "curl_easy_cleanup");
+    so.Bind(api.strerror, "curl_easy_strerror");
+    error = so.error();
     if (error.empty()) api.globalInit(CURL_GLOBAL_DEFAULT);
   });
   if (!error.empty()) {
