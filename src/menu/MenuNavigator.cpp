@@ -102,8 +102,8 @@ class LandingScreen : public MenuScreen {
   using MenuScreen::MenuScreen;
   SceneState state() const override { return SceneState::Landing; }
   void Enter(int) override {
-    ui_.ResetMiddleBarVisual();
-    ui_.ShowScreen(SceneState::Landing, ui_.landingPage.get(), false);
+    ui_.pages.ResetMiddleBarVisual();
+    ui_.ShowScreen(SceneState::Landing, ui_.pages.landingPage.get(), false);
   }
 };
 
@@ -112,10 +112,10 @@ class CareerScreen : public MenuScreen {
   using MenuScreen::MenuScreen;
   SceneState state() const override { return SceneState::Career; }
   void Enter(int) override {
-    ui_.ResetMiddleBarVisual();
+    ui_.pages.ResetMiddleBarVisual();
     ui_.currentSceneState = SceneState::Career;
-    ui_.UpdateCareerScreenContent();
-    ui_.ShowScreen(SceneState::Career, ui_.careerPage.get(), true);
+    ui_.career.UpdateCareerScreenContent();
+    ui_.ShowScreen(SceneState::Career, ui_.pages.careerPage.get(), true);
   }
 };
 
@@ -126,9 +126,9 @@ class RaceListScreen : public MenuScreen {
   SceneState below() const override { return SceneState::Career; }
   void Enter(int chapter) override {
     ui_.currentSceneState = SceneState::LevelSelection;
-    ui_.UpdateLevelScreenContent(chapter);
-    GameObject* list = chapter >= 0 && static_cast<size_t>(chapter) < ui_.levelSelectionScreens.size()
-                           ? ui_.levelSelectionScreens[static_cast<size_t>(chapter)].get()
+    ui_.career.UpdateLevelScreenContent(chapter);
+    GameObject* list = chapter >= 0 && static_cast<size_t>(chapter) < ui_.pages.levelSelectionScreens.size()
+                           ? ui_.pages.levelSelectionScreens[static_cast<size_t>(chapter)].get()
                            : nullptr;
     if (!list) Log::Warning("UIManager: no race list for chapter {}", chapter);
     ui_.ShowScreen(SceneState::LevelSelection, list, true);
@@ -138,26 +138,26 @@ class RaceListScreen : public MenuScreen {
 // A page of the middle bar: its tab lit while it shows.
 class TabScreen : public MenuScreen {
  public:
-  TabScreen(UIManager& ui, SceneState s, int tab, Ref<GameObject> UIManager::*page)
+  TabScreen(UIManager& ui, SceneState s, int tab, Ref<GameObject> MenuPages::*page)
       : MenuScreen(ui), state_(s), tab_(tab), page_(page) {}
   SceneState state() const override { return state_; }
   void Enter(int) override {
-    ui_.ResetMiddleBarVisual();
+    ui_.pages.ResetMiddleBarVisual();
     if (state_ == SceneState::Settings) ui_.settingType(0);
-    ui_.UpdateMiddleBarVisual(tab_);
-    ui_.ShowScreen(state_, (ui_.*page_).get(), false);
+    ui_.pages.UpdateMiddleBarVisual(tab_);
+    ui_.ShowScreen(state_, (ui_.pages.*page_).get(), false);
   }
   // Back from the shop goes to the landing page with its sparkles.
   void Leave(SceneState, bool back) override {
     if (state_ != SceneState::Shop || !back) return;
-    SetOn(ui_.ShopPage, false);
-    SetOn(ui_.sparkelParticles, true);
+    SetOn(ui_.pages.ShopPage, false);
+    SetOn(ui_.pages.sparkelParticles, true);
   }
 
  private:
   SceneState state_;
   int tab_;
-  Ref<GameObject> UIManager::*page_;
+  Ref<GameObject> MenuPages::*page_;
 };
 
 class GarageScreen : public MenuScreen {
@@ -169,14 +169,14 @@ class GarageScreen : public MenuScreen {
       cars->ShowAllCars();
       cars->loadSelectedCar();
     }
-    ui_.ResetMiddleBarVisual();
-    ui_.UpdateMiddleBarVisual(1);
-    ui_.ShowScreen(SceneState::Garage, ui_.GaragePage.get(), false);
-    SetOn(ui_.sparkelParticles, false);
-    SetOn(ui_.Garage, true);
-    SetOn(ui_.CarSelectionScroller, true);
-    SetOn(ui_.TunningUpgradeBar, false);
-    if (ui_.GarageTitleText) ui_.GarageTitleText->SetText(ui_.GarageTitle);
+    ui_.pages.ResetMiddleBarVisual();
+    ui_.pages.UpdateMiddleBarVisual(1);
+    ui_.ShowScreen(SceneState::Garage, ui_.pages.GaragePage.get(), false);
+    SetOn(ui_.pages.sparkelParticles, false);
+    SetOn(ui_.pages.Garage, true);
+    SetOn(ui_.pages.CarSelectionScroller, true);
+    SetOn(ui_.pages.TunningUpgradeBar, false);
+    if (ui_.pages.GarageTitleText) ui_.pages.GarageTitleText->SetText(ui_.pages.GarageTitle);
   }
   // Back, and the middle bar's pages, take the showroom away and bring the landing page's
   // sparkles back; the landing tab and a race list keep the showroom behind them as it was.
@@ -184,34 +184,34 @@ class GarageScreen : public MenuScreen {
     const bool tab = next == SceneState::Career || next == SceneState::Settings || next == SceneState::Shop ||
                      next == SceneState::achievements;
     if (!back && !tab) return;
-    SetOn(ui_.Garage, false);
-    SetOn(ui_.sparkelParticles, true);
+    SetOn(ui_.pages.Garage, false);
+    SetOn(ui_.pages.sparkelParticles, true);
   }
 };
 
 // The tuning screen and the five kit screens on it: one bar of the garage page each.
 class UpgradeScreen : public MenuScreen {
  public:
-  UpgradeScreen(UIManager& ui, SceneState s, Ref<GameObject> UIManager::*bar, std::string UIManager::*title)
+  UpgradeScreen(UIManager& ui, SceneState s, Ref<GameObject> MenuPages::*bar, std::string MenuPages::*title)
       : MenuScreen(ui), state_(s), bar_(bar), title_(title) {}
   SceneState state() const override { return state_; }
   SceneState below() const override {
     return state_ == SceneState::tunning ? SceneState::Garage : SceneState::tunning;
   }
   void Enter(int) override {
-    ui_.ShowScreen(state_, (ui_.*bar_).get(), false);
-    if (ui_.GarageTitleText) ui_.GarageTitleText->SetText(ui_.*title_);
+    ui_.ShowScreen(state_, (ui_.pages.*bar_).get(), false);
+    if (ui_.pages.GarageTitleText) ui_.pages.GarageTitleText->SetText(ui_.pages.*title_);
     if (state_ == SceneState::tunning && ui_.carUIControllerScript) ui_.carUIControllerScript->resetUpgradeBars();
   }
 
  private:
   SceneState state_;
-  Ref<GameObject> UIManager::*bar_;
-  std::string UIManager::*title_;
+  Ref<GameObject> MenuPages::*bar_;
+  std::string MenuPages::*title_;
 };
 
 std::unique_ptr<MenuScreen> MakeScreen(UIManager& ui, SceneState s) {
-  using U = UIManager;
+  using U = MenuPages;
   switch (s) {
     case SceneState::Landing: return std::make_unique<LandingScreen>(ui);
     case SceneState::Career: return std::make_unique<CareerScreen>(ui);

@@ -156,7 +156,7 @@ void GarageFixture::Build(const std::vector<CarSpec>& cars) {
   GameObject* menuObj = w.Create("UIManager");
   built_.push_back(menuObj);
   menu = menuObj->AddComponent<UIManager>();
-  menu->chaptersNames = {"Harbor", "Neon", "Docklands", "Airport", "Reaper"};
+  menu->career.chaptersNames = {"Harbor", "Neon", "Docklands", "Airport", "Reaper"};
 
   // Stat bars and the tuning screen.
   ui = root->AddComponent<CarUIController>();
@@ -271,7 +271,7 @@ void GarageFixture::Build(const std::vector<CarSpec>& cars) {
   overlayButton->SetActive(false);
 
   manager->rotationScript = turntable;
-  manager->chaptersNames = menu->chaptersNames;
+  manager->chaptersNames = menu->career.chaptersNames;
   manager->popUpController = popUp;
   manager->uiController = ui;
   for (GameObject* m : models) manager->carObjects.emplace_back(m);

@@ -45,7 +45,7 @@ TEST_F(Showroom, TheMenuOpensWithTheSelectedCarOnTheTurntable) {
   Open();
   EXPECT_EQ(cars->carCount(), 10);
   EXPECT_EQ(cars->currentCarIndex, 2) << "first run stores car 2";
-  GameObject* showroom = menu->Garage.get();
+  GameObject* showroom = menu->pages.Garage.get();
   GameObject* background = w.engine().Find("Canvas/Background");
   ASSERT_NE(showroom, nullptr);
   ASSERT_NE(background, nullptr);

@@ -47,17 +47,17 @@ TEST(MenuCareer, ButtonsOpenByProgress) {
       if (c.chapterProgress != -1) p.SetInt("chapterProgress", c.chapterProgress);
     });
     UIManager& u = *m.ui;
-    ASSERT_EQ(u.levelSelectionScreensButtons.size(), 50u) << "ten race buttons in each of five chapters";
-    EXPECT_EQ(OpenCount(u.levelSelectionScreensButtons), c.races);
-    EXPECT_EQ(OpenCount(u.chapterSelectionScreensButtons), c.chapters);
+    ASSERT_EQ(u.career.levelSelectionScreensButtons.size(), 50u) << "ten race buttons in each of five chapters";
+    EXPECT_EQ(OpenCount(u.career.levelSelectionScreensButtons), c.races);
+    EXPECT_EQ(OpenCount(u.career.chapterSelectionScreensButtons), c.chapters);
     u.NavigateToCareer();
     m.Settle();
-    EXPECT_EQ(u.chapterStoryText->text(), u.chaptersMainTitle);
-    EXPECT_EQ(u.chapterStoryProgressText->text(), c.careerLine);
+    EXPECT_EQ(u.career.chapterStoryText->text(), u.career.chaptersMainTitle);
+    EXPECT_EQ(u.career.chapterStoryProgressText->text(), c.careerLine);
     u.OpenLevel(c.chapter);
     m.Settle();
-    EXPECT_EQ(u.chapterStoryText->text(), u.chaptersNames.at(static_cast<size_t>(c.chapter)));
-    EXPECT_EQ(u.chapterStoryProgressText->text(), c.chapterLine) << "the race list counts its own chapter's races";
+    EXPECT_EQ(u.career.chapterStoryText->text(), u.career.chaptersNames.at(static_cast<size_t>(c.chapter)));
+    EXPECT_EQ(u.career.chapterStoryProgressText->text(), c.chapterLine) << "the race list counts its own chapter's races";
   }
 }
 
@@ -74,7 +74,7 @@ TEST(MenuCareer, RaceButtonsCarryTheirIndexAndOpenTheRaceScene) {
     });
     m.ui->OpenLevel(c.chapter);
     m.w.Run(1.0f);
-    Button* race = m.ui->levelSelectionScreensButtons.at(static_cast<size_t>(c.chapter * 10 + c.button)).get();
+    Button* race = m.ui->career.levelSelectionScreensButtons.at(static_cast<size_t>(c.chapter * 10 + c.button)).get();
     ASSERT_TRUE(race->Press());
     m.w.Run(0.05f);
     EXPECT_EQ(m.scene(), "UI") << "the race scene waits for the curtain to close";
@@ -115,8 +115,8 @@ TEST(MenuCareer, QuickRaceAfterTheFinalBossLetsThePlayerPick) {
   m.w.Run(1.5f);
   EXPECT_EQ(m.scene(), "UI") << "no race replays on its own";
   EXPECT_EQ(m.ui->currentSceneState, SceneState::Career);
-  EXPECT_EQ(m.ui->popUpController->popupTitle->text(), "Career Complete");
-  EXPECT_EQ(OpenCount(m.ui->levelSelectionScreensButtons), 50);
+  EXPECT_EQ(m.ui->career.popUpController->popupTitle->text(), "Career Complete");
+  EXPECT_EQ(OpenCount(m.ui->career.levelSelectionScreensButtons), 50);
 }
 
 TEST(MenuCareer, RaceAskedDuringARunningCurtainWaitsForItAndStarts) {
@@ -242,7 +242,7 @@ TEST(MenuCareer, GarageOnlyQuickRaceNeverShowsAnAdvert) {
 TEST(MenuCareer, FreeRoamAndEventsOnlyShowANotice) {
   MenuWorld m("UI", [](Prefs& p) { p.SetInt("storyProgress", 4); });
   UIManager& u = *m.ui;
-  PopUpController& pop = *u.popUpController;
+  PopUpController& pop = *u.career.popUpController;
   u.FreeRom();
   EXPECT_EQ(pop.popupTitle->text(), "Free Roam Locked");
   EXPECT_EQ(pop.popUpText->text(),
@@ -252,7 +252,7 @@ TEST(MenuCareer, FreeRoamAndEventsOnlyShowANotice) {
   EXPECT_EQ(u.currentSceneState, SceneState::Landing);
   EXPECT_EQ(m.w.prefs().GetInt("storyProgress", 0), 4);
 
-  u.popUpController = {};
+  u.career.popUpController = {};
   u.FreeRom();
   u.Events();
   EXPECT_TRUE(m.w.log().Contains(LogLevel::Error, "PopUpController reference is missing in UIManager!"));

@@ -31,9 +31,9 @@ TEST(MenuHeader, FormatCurrency) {
 }
 
 struct HeaderTest : ::testing::Test {
-  std::string credits(MenuWorld& m) { return m.ui->creditsText->text(); }
-  std::string tokens(MenuWorld& m) { return m.ui->tokensText->text(); }
-  std::string xp(MenuWorld& m) { return m.ui->xpText->text(); }
+  std::string credits(MenuWorld& m) { return m.ui->header.creditsText->text(); }
+  std::string tokens(MenuWorld& m) { return m.ui->header.tokensText->text(); }
+  std::string xp(MenuWorld& m) { return m.ui->header.xpText->text(); }
 };
 
 TEST_F(HeaderTest, FreshProfileCountsUpFromZero) {
@@ -55,12 +55,12 @@ TEST_F(HeaderTest, CountIsLinearAndEndsOnTheStoredValues) {
     p.SetInt("Xp", 6200);
   });
   m.w.Run(0.1f + 0.5f);  // half way
-  EXPECT_NEAR(m.ui->currentCredits, 400, 20);
+  EXPECT_NEAR(m.ui->header.currentCredits, 400, 20);
   m.w.Run(0.6f);
   EXPECT_EQ(credits(m), "Credits: 800");
   EXPECT_EQ(tokens(m), "Tokens: 600");
   EXPECT_EQ(xp(m), "6200/5000") << "experience above the bar shows its real number";
-  EXPECT_FLOAT_EQ(m.ui->xpFilledImage->fillAmount(), 1.0f);
+  EXPECT_FLOAT_EQ(m.ui->header.xpFilledImage->fillAmount(), 1.0f);
 }
 
 TEST_F(HeaderTest, UpdateCurrenciesStoresAndCountsFromTheLastTarget) {
@@ -75,8 +75,8 @@ TEST_F(HeaderTest, UpdateCurrenciesStoresAndCountsFromTheLastTarget) {
   EXPECT_EQ(m.w.prefs().GetInt("credits", 0), 1000);
   EXPECT_EQ(m.w.prefs().GetInt("token", 0), 100);
   m.w.Run(0.5f);
-  EXPECT_GT(m.ui->currentCredits, 1000);
-  EXPECT_LT(m.ui->currentCredits, 1500);
+  EXPECT_GT(m.ui->header.currentCredits, 1000);
+  EXPECT_LT(m.ui->header.currentCredits, 1500);
   m.ui->UpdateCurrencies(0, 30000);  // a second count over the running one
   EXPECT_EQ(m.w.prefs().GetInt("token", 0), 30100);
   EXPECT_EQ(m.w.prefs().GetInt("credits", 0), 1000);
@@ -105,7 +105,7 @@ TEST_F(HeaderTest, UpdateCurrenciesStopsAtThe32BitEnds) {
     EXPECT_EQ(m.w.prefs().GetInt("credits", 0), c.result);
     EXPECT_EQ(m.w.prefs().GetInt("token", 0), c.result);
     m.w.Run(1.1f);  // counting across the whole range stays defined
-    EXPECT_EQ(m.ui->currentCredits, c.result);
+    EXPECT_EQ(m.ui->header.currentCredits, c.result);
     EXPECT_EQ(credits(m), std::string("Credits: ") + UIManager::FormatCurrency(c.result));
   }
 }
@@ -117,7 +117,7 @@ TEST_F(HeaderTest, NameIsTrimmedAndEmptyBecomesPlayer) {
     const char* field;
   };
   MenuWorld m;
-  InputField& field = *m.ui->userName;
+  InputField& field = *m.ui->nameField.userName;
   EXPECT_EQ(field.text(), "Player") << "the field starts from the store";
   for (const Case& c : std::vector<Case>{{"  Ace Rider  ", "Ace Rider", "  Ace Rider  "},
                                          {"Vex", "Vex", "Vex"},
@@ -127,7 +127,7 @@ TEST_F(HeaderTest, NameIsTrimmedAndEmptyBecomesPlayer) {
     field.SetText(c.typed);
     field.Submit();  // end of edit
     EXPECT_EQ(m.w.prefs().GetString("username", ""), c.stored);
-    EXPECT_EQ(m.ui->nameText->text(), c.stored);
+    EXPECT_EQ(m.ui->nameField.nameText->text(), c.stored);
     EXPECT_EQ(field.text(), c.field);
   }
 }

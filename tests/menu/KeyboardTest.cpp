@@ -82,11 +82,11 @@ TEST(MenuKeyboard, CancelGoesBackAndAsksBeforeQuitting) {
 
   ev.Cancel();  // on the landing page: the question, not the exit
   m.w.Frames(1);
-  EXPECT_TRUE(u.quitConfirmPanel->activeSelf());
+  EXPECT_TRUE(u.quitDialog.quitConfirmPanel->activeSelf());
   EXPECT_FALSE(m.e().quitRequested());
   ev.Cancel();  // Cancel answers no
   m.w.Frames(1);
-  EXPECT_FALSE(u.quitConfirmPanel->activeSelf());
+  EXPECT_FALSE(u.quitDialog.quitConfirmPanel->activeSelf());
   EXPECT_FALSE(m.e().quitRequested());
   ev.Cancel();
   m.w.Frames(1);
@@ -104,7 +104,7 @@ TEST(MenuKeyboard, CancelClosesTheNoticeFirst) {
   m.w.Run(0.5f);
   ev.Cancel();
   m.w.Run(0.5f);
-  EXPECT_FALSE(m.ui->popUpController->blocker->activeSelf()) << "the notice closed";
+  EXPECT_FALSE(m.ui->career.popUpController->blocker->activeSelf()) << "the notice closed";
   EXPECT_EQ(m.ui->currentSceneState, SceneState::Career) << "and the screen stayed";
 }
 
@@ -115,7 +115,7 @@ TEST(MenuKeyboard, GarageOnlyMenuHasNoBackPastTheGarage) {
   Events(m).Cancel();
   m.Settle();
   EXPECT_EQ(m.ui->currentSceneState, SceneState::Garage);
-  EXPECT_TRUE(m.ui->quitConfirmPanel->activeSelf());
+  EXPECT_TRUE(m.ui->quitDialog.quitConfirmPanel->activeSelf());
 }
 
 }  // namespace

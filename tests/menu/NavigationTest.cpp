@@ -84,22 +84,22 @@ void Reach(MenuWorld& m, S s) {
 // The managed screens that are switched on, by field name.
 std::set<std::string> Shown(UIManager& u) {
   std::map<std::string, const Ref<GameObject>*> all = {
-      {"landingPage", &u.landingPage},
-      {"careerPage", &u.careerPage},
-      {"settingsPage", &u.settingsPage},
-      {"GaragePage", &u.GaragePage},
-      {"ShopPage", &u.ShopPage},
-      {"AchivementsPage", &u.AchivementsPage},
-      {"chapterSelectionScreen", &u.chapterSelectionScreen},
-      {"TunningUpgradeBar", &u.TunningUpgradeBar},
-      {"EngineUpgradeBar", &u.EngineUpgradeBar},
-      {"NitroUpgradeBar", &u.NitroUpgradeBar},
-      {"TiresUpgradeBar", &u.TiresUpgradeBar},
-      {"SuspensionUpgradeBar", &u.SuspensionUpgradeBar},
-      {"BrakesUpgradeBar", &u.BrakesUpgradeBar},
-      {"SideDetailObject", &u.SideDetailObject},
-      {"CarSelectionScroller", &u.CarSelectionScroller},
-      {"levelSelectionScreens[0]", &u.levelSelectionScreens.at(0)},
+      {"landingPage", &u.pages.landingPage},
+      {"careerPage", &u.pages.careerPage},
+      {"settingsPage", &u.pages.settingsPage},
+      {"GaragePage", &u.pages.GaragePage},
+      {"ShopPage", &u.pages.ShopPage},
+      {"AchivementsPage", &u.pages.AchivementsPage},
+      {"chapterSelectionScreen", &u.pages.chapterSelectionScreen},
+      {"TunningUpgradeBar", &u.pages.TunningUpgradeBar},
+      {"EngineUpgradeBar", &u.pages.EngineUpgradeBar},
+      {"NitroUpgradeBar", &u.pages.NitroUpgradeBar},
+      {"TiresUpgradeBar", &u.pages.TiresUpgradeBar},
+      {"SuspensionUpgradeBar", &u.pages.SuspensionUpgradeBar},
+      {"BrakesUpgradeBar", &u.pages.BrakesUpgradeBar},
+      {"SideDetailObject", &u.pages.SideDetailObject},
+      {"CarSelectionScroller", &u.pages.CarSelectionScroller},
+      {"levelSelectionScreens[0]", &u.pages.levelSelectionScreens.at(0)},
   };
   std::set<std::string> on;
   for (auto& [name, ref] : all)
@@ -135,7 +135,7 @@ TEST(MenuNavigation, EveryMoveFromEveryState) {
     for (const MoveCase& mv : Moves()) {
       SCOPED_TRACE(std::string(SceneStateName(from)) + " + " + mv.name);
       Reach(m, from);
-      const bool showroomBefore = u.Garage->activeSelf();
+      const bool showroomBefore = u.pages.Garage->activeSelf();
       const int clicks = m.clicks();
       const S want = mv.target(from);
       const bool refused = mv.guarded && want == from;
@@ -151,13 +151,13 @@ TEST(MenuNavigation, EveryMoveFromEveryState) {
       // The showroom is on in the garage screens; leaving them by a top-level page (or by back
       // from the garage) turns it off. The landing move alone leaves it as it was.
       if (GarageStateOf(want) && want != S::tunning && !(want >= S::engine && want <= S::brakes)) {
-        EXPECT_TRUE(u.Garage->activeSelf());
+        EXPECT_TRUE(u.pages.Garage->activeSelf());
       } else if (std::string(mv.name) == "NavigateToLanding" || std::string(mv.name).starts_with("Open")) {
-        EXPECT_EQ(u.Garage->activeSelf(), showroomBefore);
+        EXPECT_EQ(u.pages.Garage->activeSelf(), showroomBefore);
       } else if (GarageStateOf(from) && !GarageStateOf(want)) {
-        EXPECT_FALSE(u.Garage->activeSelf());
+        EXPECT_FALSE(u.pages.Garage->activeSelf());
       }
-      EXPECT_NE(u.Garage->activeSelf(), u.sparkelParticles->activeSelf()) << "showroom and particles take turns";
+      EXPECT_NE(u.pages.Garage->activeSelf(), u.pages.sparkelParticles->activeSelf()) << "showroom and particles take turns";
     }
   }
 }
@@ -173,8 +173,8 @@ TEST(MenuNavigation, BackChainFromBrakesToLanding) {
     m.Settle();
     EXPECT_EQ(u.currentSceneState, want);
   }
-  EXPECT_FALSE(u.Garage->activeSelf());
-  EXPECT_TRUE(u.sparkelParticles->activeSelf());
+  EXPECT_FALSE(u.pages.Garage->activeSelf());
+  EXPECT_TRUE(u.pages.sparkelParticles->activeSelf());
   EXPECT_EQ(u.PreviouscurrentSceneState, PreviousSceneState::Garage);
   // Back plays its click, the forwarded move another; the garage exit adds none.
   EXPECT_EQ(m.clicks() - clicks, 2 + 2 + 1);
@@ -188,15 +188,15 @@ TEST(MenuNavigation, BackChainFromBrakesToLanding) {
 TEST(MenuNavigation, ShopFromGarageTurnsShowroomOffBeforeShowing) {
   MenuWorld m;
   Reach(m, S::Garage);
-  EXPECT_TRUE(m.ui->Garage->activeSelf());
-  EXPECT_FALSE(m.ui->sparkelParticles->activeSelf());
+  EXPECT_TRUE(m.ui->pages.Garage->activeSelf());
+  EXPECT_FALSE(m.ui->pages.sparkelParticles->activeSelf());
   Reach(m, S::Shop);
-  EXPECT_FALSE(m.ui->Garage->activeSelf());
-  EXPECT_TRUE(m.ui->sparkelParticles->activeSelf());
+  EXPECT_FALSE(m.ui->pages.Garage->activeSelf());
+  EXPECT_TRUE(m.ui->pages.sparkelParticles->activeSelf());
   m.ui->NavigateBack();
   m.Settle();
   EXPECT_EQ(m.ui->currentSceneState, S::Landing);
-  EXPECT_FALSE(m.ui->ShopPage->activeSelf());
+  EXPECT_FALSE(m.ui->pages.ShopPage->activeSelf());
 }
 
 TEST(MenuNavigation, SwapWaitsForTheDelayAndRunsAtOnceWithoutCurtain) {
@@ -231,8 +231,8 @@ TEST(MenuNavigation, MiddleBarLightsOneTab) {
   UIManager& u = *m.ui;
   auto lit = [&] {
     std::vector<int> on;
-    for (size_t i = 0; i < u.middleBarImages.size(); ++i)
-      if (u.middleBarImages[i]->GetComponent<UIImage>()->sprite == u.selectedTextures) on.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < u.pages.middleBarImages.size(); ++i)
+      if (u.pages.middleBarImages[i]->GetComponent<UIImage>()->sprite == u.pages.selectedTextures) on.push_back(static_cast<int>(i));
     return on;
   };
   struct Case {
@@ -260,14 +260,14 @@ TEST(MenuNavigation, EverySwapRewindsListsAndClearsTheSettingsTabFlag) {
   UIManager& u = *m.ui;
   Reach(m, S::LevelSelection);
   m.w.Frames(1);  // layout
-  ScrollRect* races = u.scrollRects.at(1).get();
+  ScrollRect* races = u.pages.scrollRects.at(1).get();
   ASSERT_NE(races, nullptr);
   races->SetHorizontalNormalizedPosition(1.0f);
   ASSERT_GT(races->horizontalNormalizedPosition(), 0.5f) << "the race list is wider than its view";
-  u.playSettingForceSound = true;
+  u.menuSettings.playSettingForceSound = true;
   Reach(m, S::Career);
   EXPECT_FLOAT_EQ(races->horizontalNormalizedPosition(), 0.0f);
-  EXPECT_FALSE(u.playSettingForceSound);
+  EXPECT_FALSE(u.menuSettings.playSettingForceSound);
 }
 
 // The stack holds the path from the landing page to the screen in view, however it was reached,
@@ -303,9 +303,9 @@ TEST(MenuNavigation, TheStackIsThePathToTheScreenInView) {
 TEST(MenuNavigation, CancelClosesTheQuitQuestionBeforeAnythingElse) {
   MenuWorld m;
   m.ui->OnCancel();
-  ASSERT_TRUE(m.ui->quitConfirmPanel->activeSelf()) << "cancel on the landing page asks";
+  ASSERT_TRUE(m.ui->quitDialog.quitConfirmPanel->activeSelf()) << "cancel on the landing page asks";
   m.ui->OnCancel();
-  EXPECT_FALSE(m.ui->quitConfirmPanel->activeSelf());
+  EXPECT_FALSE(m.ui->quitDialog.quitConfirmPanel->activeSelf());
   EXPECT_FALSE(m.e().quitRequested());
 }
 
@@ -329,7 +329,7 @@ TEST(MenuFirstFrame, GarageOnlyVariantOpensTheGarageAndRacesTheTutorial) {
   EXPECT_EQ(u.currentSceneState, S::Landing);
   m.w.Frames(1);  // 0.017 s > 0.01 s
   EXPECT_EQ(u.currentSceneState, S::Garage) << "no curtain in the variant: shown within the call";
-  EXPECT_TRUE(u.Garage->activeSelf());
+  EXPECT_TRUE(u.pages.Garage->activeSelf());
   EXPECT_FALSE(m.w.prefs().HasKey("Tutorial"));
   u.startRaceFromGarageUI();
   EXPECT_EQ(m.w.prefs().GetInt("storyProgress", 0), 1);

@@ -1,16 +1,14 @@
-// The settings page of the menu: every player option, shown from the store and written back
-// at once. Only the volumes and the graphics quality take effect here; the race and the
-// services read the rest when they start.
+#include "menu/MenuSettings.h"
+
 #include <algorithm>
 
-#include "presentation/SettingsOptions.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "presentation/SettingsOptions.h"
 #include "presentation/SettingsTable.h"
 #include "presentation/SoundManager.h"
 #include "profile/PrefKeys.h"
@@ -18,7 +16,7 @@
 
 namespace brim {
 
-void UIManager::DescribeSettings(Fields& f) {
+void MenuSettings::Describe(Fields& f) {
   f.Field("sideBarButtonsObjects", sideBarButtonsObjects);
   f.Field("settingScreens", settingScreens);
   f.Field("sideBarSelectedTextures", sideBarSelectedTextures);
@@ -55,9 +53,10 @@ void UIManager::DescribeSettings(Fields& f) {
   f.Field("forceMobileController", forceMobileController);
   f.Field("controllerTypeRows", controllerTypeRows);
   f.Field("desktopControllerNote", desktopControllerNote);
+  f.Field("playSettingForceSound", playSettingForceSound);
 }
 
-void UIManager::SettingsMethods(MethodTable& m) {
+void MenuSettings::Methods(MethodTable& m) {
   m.AddInt("settingType", [this](int n) { settingType(n); });
   m.Add("resetButtonStatesAndScreens", [this] { resetButtonStatesAndScreens(); });
   m.Add("DifficultyButtonForward", [this] { DifficultyButtonForward(); });
@@ -79,63 +78,63 @@ void UIManager::SettingsMethods(MethodTable& m) {
   m.Add("NotificationDailyRewardsButton", [this] { NotificationDailyRewardsButton(); });
   m.Add("NotificationShopOfferButton", [this] { NotificationShopOfferButton(); });
   m.Add("NotificationEventChallengeButton", [this] { NotificationEventChallengeButton(); });
-  m.Add("CheckSettings", [this] { CheckSettings(); });
 }
 
 // --- tabs ---
 
-void UIManager::resetButtonStatesAndScreens() {
+void MenuSettings::resetButtonStatesAndScreens() {
   settings::ResetTabs(sideBarButtonsObjects, settingScreens, sideBarUnselectedTextures);
 }
 
-void UIManager::settingType(int index) {
+void MenuSettings::settingType(int index) {
   settings::SelectTab(sideBarButtonsObjects, settingScreens, sideBarSelectedTextures, sideBarUnselectedTextures, index);
   // Opening the page selects the first tab with the flag still clear: that move has clicked
   // already. Coming back to the first tab from another one clicks.
   if (index != 0) {
     playSettingForceSound = true;
-    ClickSound();
+    UIManager::ClickSound();
   } else if (playSettingForceSound) {
-    ClickSound();
+    UIManager::ClickSound();
   }
 }
 
 // --- toggles and cycles: one row of the settings table each ---
 
-void UIManager::PressSetting(const char* key, const Ref<Text>& label, bool forward) {
-  settings::Press(engine().prefs(), *settings::Find(key), label, forward);
-  ClickSound();
+void MenuSettings::PressSetting(const char* key, const Ref<Text>& label, bool forward) {
+  settings::Press(ui_.engine().prefs(), *settings::Find(key), label, forward);
+  UIManager::ClickSound();
 }
 
-void UIManager::DifficultyButtonForward() {
+void MenuSettings::DifficultyButtonForward() {
   PressSetting(PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText, true);
 }
-void UIManager::DifficultyButtonBackward() {
+void MenuSettings::DifficultyButtonBackward() {
   PressSetting(PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText, false);
 }
-void UIManager::SpeedoMeterButton() { PressSetting(PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText); }
-void UIManager::MiniMapButton() { PressSetting(PrefKeys::PrefSettingsminiMap, miniMapText); }
-void UIManager::LapTimerButton() { PressSetting(PrefKeys::PrefSettingsLapTimer, lapTimerText); }
-void UIManager::PositionIndicatorButton() {
+void MenuSettings::SpeedoMeterButton() { PressSetting(PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText); }
+void MenuSettings::MiniMapButton() { PressSetting(PrefKeys::PrefSettingsminiMap, miniMapText); }
+void MenuSettings::LapTimerButton() { PressSetting(PrefKeys::PrefSettingsLapTimer, lapTimerText); }
+void MenuSettings::PositionIndicatorButton() {
   PressSetting(PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText);
 }
-void UIManager::VibrationButton() { PressSetting(PrefKeys::PrefSettingsVibration, vibrationText); }
-void UIManager::AutoSpeedButton() { PressSetting(PrefKeys::PrefSettingsIsAutoSpeed, autoSpeedStatus); }
-void UIManager::InGameDialoguesButton() { PressSetting(PrefKeys::PrefSettingsInGameDialogues, inGameDialoguesText); }
+void MenuSettings::VibrationButton() { PressSetting(PrefKeys::PrefSettingsVibration, vibrationText); }
+void MenuSettings::AutoSpeedButton() { PressSetting(PrefKeys::PrefSettingsIsAutoSpeed, autoSpeedStatus); }
+void MenuSettings::InGameDialoguesButton() { PressSetting(PrefKeys::PrefSettingsInGameDialogues, inGameDialoguesText); }
 
 // --- volumes ---
 
-void UIManager::AddSliderListeners() {
-  Ref<UIManager> self(this);
-  auto bind = [&](const Ref<Slider>& s, void (UIManager::*handler)(float)) {
+void MenuSettings::AddSliderListeners() {
+  // The page lives in its UIManager: a slider that outlives the menu finds it gone.
+  Ref<UIManager> owner(&ui_);
+  auto bind = [&](const Ref<Slider>& s, void (MenuSettings::*handler)(float)) {
     if (!s) return;
-    s->onValueChanged.AddListener([self, handler](float v) {
-      if (UIManager* me = self.get()) (me->*handler)(v);
+    s->onValueChanged.AddListener([owner, handler](float v) {
+      if (UIManager* me = owner.get()) (me->menuSettings.*handler)(v);
     });
   };
-  bind(masterVolumeSlider, &UIManager::OnMasterVolumeChanged);
-  bind(musicVolumeSlider, &UIManager::OnMusicVolumeChanged);
-  bind(sfxVolumeSlider, &UIManager::OnSfxVolumeChanged);
+  bind(masterVolumeSlider, &MenuSettings::OnMasterVolumeChanged);
+  bind(musicVolumeSlider, &MenuSettings::OnMusicVolumeChanged);
+  bind(sfxVolumeSlider, &MenuSettings::OnSfxVolumeChanged);
 }
 
 namespace {
@@ -145,61 +144,53 @@ void StoreVolume(Engine& e, const char* key, float value) {
 }
 }  // namespace
 
-void UIManager::OnMasterVolumeChanged(float value) { StoreVolume(engine(), PrefKeys::PrefSettingsMasterVolume, value); }
-void UIManager::OnMusicVolumeChanged(float value) { StoreVolume(engine(), PrefKeys::PrefSettingsMusicVolume, value); }
-void UIManager::OnSfxVolumeChanged(float value) { StoreVolume(engine(), PrefKeys::PrefSettingsSfxVolume, value); }
+void MenuSettings::OnMasterVolumeChanged(float value) { StoreVolume(ui_.engine(), PrefKeys::PrefSettingsMasterVolume, value); }
+void MenuSettings::OnMusicVolumeChanged(float value) { StoreVolume(ui_.engine(), PrefKeys::PrefSettingsMusicVolume, value); }
+void MenuSettings::OnSfxVolumeChanged(float value) { StoreVolume(ui_.engine(), PrefKeys::PrefSettingsSfxVolume, value); }
 
 // --- graphics quality ---
 
-int UIManager::GetMaxAllowedQuality() { return settings::MaxAllowedQuality(engine()); }
+int MenuSettings::GetMaxAllowedQuality() { return settings::MaxAllowedQuality(ui_.engine()); }
 
-void UIManager::UpdateQualityUI(int quality) {
+void MenuSettings::UpdateQualityUI(int quality) {
   settings::ShowQuality({currentGrahicQualityText, antiAliasingStatus, shadowsStatus, particlesStatus,
                          anisotropicTexturesStatus, realTimeReflectionProbesStatus},
-                        quality, settings::QualityShownAsPicked(engine().prefs()));
-  engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);  // the press's one write
+                        quality, settings::QualityShownAsPicked(ui_.engine().prefs()));
+  ui_.engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);  // the press's one write
   // The renderer maps the engine's quality level onto its features; a level outside 0..3
   // changes nothing there.
-  if (quality >= 0 && quality <= 3) engine().quality().SetQualityLevel(quality);
+  if (quality >= 0 && quality <= 3) ui_.engine().quality().SetQualityLevel(quality);
   UpdateQualityButtonsState();
 }
 
-void UIManager::UpdateQualityButtonsState() {
+void MenuSettings::UpdateQualityButtonsState() {
   const int maximum = GetMaxAllowedQuality();
   settings::UpdateQualitySteppers(increaseQualityButton, decreaseQualityButton,
-                                  settings::StoredQuality(engine().prefs(), maximum), maximum);
+                                  settings::StoredQuality(ui_.engine().prefs(), maximum), maximum);
 }
 
-void UIManager::IncreaseQuality() {
-  ClickSound();
+void MenuSettings::StepQuality(int step) {
+  UIManager::ClickSound();
   const int maximum = GetMaxAllowedQuality();
-  const int s = settings::StoredQuality(engine().prefs(), maximum);
-  if (s < maximum) {
-    settings::MarkQualityChosen(engine().prefs());
-    UpdateQualityUI(s + 1);
-  }
+  const int s = settings::StoredQuality(ui_.engine().prefs(), maximum);
+  if (step > 0 ? s >= maximum : s <= 0) return;
+  settings::MarkQualityChosen(ui_.engine().prefs());
+  UpdateQualityUI(s + step);
 }
 
-void UIManager::DecreaseQuality() {
-  ClickSound();
-  const int maximum = GetMaxAllowedQuality();
-  const int s = settings::StoredQuality(engine().prefs(), maximum);
-  if (s > 0) {
-    settings::MarkQualityChosen(engine().prefs());
-    UpdateQualityUI(s - 1);
-  }
-}
+void MenuSettings::IncreaseQuality() { StepQuality(1); }
+void MenuSettings::DecreaseQuality() { StepQuality(-1); }
 
 // --- control scheme ---
 
-void UIManager::ControllerType(int controllerType) {
-  engine().prefs().SetInt(PrefKeys::PrefSettingsControllerType, controllerType);
-  ClickSound();
+void MenuSettings::ControllerType(int controllerType) {
+  ui_.engine().prefs().SetInt(PrefKeys::PrefSettingsControllerType, controllerType);
+  UIManager::ClickSound();
   RefreshControllerRows();
 }
 
-void UIManager::RefreshControllerRows() {
-  const int stored = engine().prefs().GetInt(PrefKeys::PrefSettingsControllerType, 0);
+void MenuSettings::RefreshControllerRows() {
+  const int stored = ui_.engine().prefs().GetInt(PrefKeys::PrefSettingsControllerType, 0);
   for (size_t j = 0; j < controllerTypeText.size(); ++j) {
     const bool selected = static_cast<int>(j) == stored;
     for (const auto* row : {&controllerTypeRightButtons, &controllerTypeLeftButtons})
@@ -213,12 +204,12 @@ void UIManager::RefreshControllerRows() {
 
 // --- notifications ---
 
-bool UIManager::NotificationsOff() const {
-  return engine().prefs().GetString(PrefKeys::PrefNotification, "On") == "Off";
+bool MenuSettings::NotificationsOff() const {
+  return ui_.engine().prefs().GetString(PrefKeys::PrefNotification, "On") == "Off";
 }
 
-void UIManager::NotificationButton() {
-  Prefs& p = engine().prefs();
+void MenuSettings::NotificationButton() {
+  Prefs& p = ui_.engine().prefs();
   const std::string next = p.GetString(PrefKeys::PrefNotification, "On") == "On" ? "Off" : "On";
   settings::SetLabel(notificationText, next);
   p.SetString(PrefKeys::PrefNotification, next);
@@ -240,49 +231,45 @@ void UIManager::NotificationButton() {
   for (const Ref<Button>& b : notificationsettingsButtons)
     if (b) b->SetInteractable(on);
   p.Save();
-  ClickSound();
+  UIManager::ClickSound();
 }
 
-void UIManager::ToggleNotificationFrequency(const std::string& prefKey, const Ref<Text>& textElement, bool goForward) {
+void MenuSettings::ToggleNotificationFrequency(const std::string& prefKey, const Ref<Text>& textElement, bool goForward) {
   if (NotificationsOff()) return;
   PressSetting(prefKey.c_str(), textElement, goForward);
-  engine().prefs().Save();
+  ui_.engine().prefs().Save();
 }
 
-void UIManager::NotificationFrequencyButtonForward() {
+void MenuSettings::NotificationFrequencyButtonForward() {
   ToggleNotificationFrequency(PrefKeys::PrefNotificationFrequency, notificationFrequencyText, true);
 }
-void UIManager::NotificationFrequencyButtonBackward() {
+void MenuSettings::NotificationFrequencyButtonBackward() {
   ToggleNotificationFrequency(PrefKeys::PrefNotificationFrequency, notificationFrequencyText, false);
 }
 
-void UIManager::ToggleNotificationCategory(const char* prefKey, const Ref<Text>& textElement) {
+void MenuSettings::ToggleNotificationCategory(const char* prefKey, const Ref<Text>& textElement) {
   if (NotificationsOff()) return;
   PressSetting(prefKey, textElement);
 }
 
-void UIManager::NotificationRaceRemindersButton() {
+void MenuSettings::NotificationRaceRemindersButton() {
   ToggleNotificationCategory(PrefKeys::PrefNotificationRaceReminders, notificationRaceRemindersText);
 }
-void UIManager::NotificationDailyRewardsButton() {
+void MenuSettings::NotificationDailyRewardsButton() {
   ToggleNotificationCategory(PrefKeys::PrefNotificationDailyRewards, notificationDailyRewardsText);
 }
-void UIManager::NotificationShopOfferButton() {
+void MenuSettings::NotificationShopOfferButton() {
   ToggleNotificationCategory(PrefKeys::PrefNotificationShopOffer, notificationShopOfferText);
 }
-void UIManager::NotificationEventChallengeButton() {
+void MenuSettings::NotificationEventChallengeButton() {
   ToggleNotificationCategory(PrefKeys::PrefNotificationEventChallenge, notificationEventChallengeText);
 }
 
 // --- the menu's first frame ---
 
-void UIManager::CheckSettings() {
-  Prefs& p = engine().prefs();
-  // 1. The player's name, in the header and in its field.
-  const std::string name = p.GetString(PrefKeys::PrefUserName, "Player");
-  if (nameText) nameText->SetText(name);
-  if (userName) userName->SetTextWithoutNotify(name);
-  // 2. Every word-valued setting's label, from the settings table.
+void MenuSettings::CheckSettings() {
+  Prefs& p = ui_.engine().prefs();
+  // 1. Every word-valued setting's label, from the settings table.
   settings::ShowLabels(p, {{PrefKeys::PrefSettingsDifficultyLevel, difficultyTypeText},
                            {PrefKeys::PrefSettingsSpeedoMeter, speedoMeterText},
                            {PrefKeys::PrefSettingsminiMap, miniMapText},
@@ -297,20 +284,20 @@ void UIManager::CheckSettings() {
                            {PrefKeys::PrefNotificationDailyRewards, notificationDailyRewardsText},
                            {PrefKeys::PrefNotificationShopOffer, notificationShopOfferText},
                            {PrefKeys::PrefNotificationEventChallenge, notificationEventChallengeText}});
-  // 3. Volumes, before the listeners exist: showing them writes nothing back.
+  // 2. Volumes, before the listeners exist: showing them writes nothing back.
   if (masterVolumeSlider) masterVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMasterVolume));
   if (musicVolumeSlider) musicVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMusicVolume));
   if (sfxVolumeSlider) sfxVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsSfxVolume));
-  // 4. The quality, never above what the device allows: applied on every menu start, and a
+  // 3. The quality, never above what the device allows: applied on every menu start, and a
   //    stored level above the ceiling is lowered and stored.
   const int maximum = GetMaxAllowedQuality();
   UpdateQualityUI(std::min(settings::StoredQuality(p, maximum), maximum));
-  // 5. Notification buttons.
+  // 4. Notification buttons.
   const bool notificationsOn = p.GetString(PrefKeys::PrefNotification, "On") == "On";
   for (const Ref<Button>& b : notificationsettingsButtons)
     if (b) b->SetInteractable(notificationsOn);
-  // 6. Control scheme: desktops without forced mobile controls drive by keys and pad.
-  const bool desktop = !TouchControlsAutoHide::IsPhonePlatform(engine().device().platform);
+  // 5. Control scheme: desktops without forced mobile controls drive by keys and pad.
+  const bool desktop = !TouchControlsAutoHide::IsPhonePlatform(ui_.engine().device().platform);
   const bool skipRows = !forceMobileController && desktop;
   if (controllerTypeRows) controllerTypeRows->SetActive(!skipRows);
   if (desktopControllerNote) desktopControllerNote->SetActive(skipRows);
