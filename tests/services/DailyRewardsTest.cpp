@@ -216,16 +216,32 @@ TEST(DailyRewardsTest, CompletingTheCycleStartsItAgain) {
   EXPECT_EQ(w.tokens() - tokens, 40 + 7500);
 }
 
-TEST(DailyRewardsTest, DaysMissedDoNotBreakTheStreak) {
-  RewardsWorld w;
-  w.prefs().SetString("LastClaimDate", webtime::Format(kT0));
-  w.prefs().SetInt("CurrentDay", 5);
-  w.SetClock(kT0 + 72h);
-  w.Build();
-  w.Frames(2);
-  const int credits = w.credits();
-  w.Claim();
-  EXPECT_EQ(w.credits() - credits, 15000);  // day 6, not day 1
+// A claim pays the day after the last one claimed, whatever the gap.
+TEST(DailyRewardsTest, AClaimPaysTheDayAfterTheLastOneClaimed) {
+  struct Case {
+    const char* name;
+    int storedDay;
+    hours since;
+    int credits;
+    int dayAfter;
+  } cases[] = {
+      {"a day after day 3", 3, 24h, 10000, 4},
+      {"days missed keep the streak: day 6, not day 1", 5, 72h, 15000, 6},
+      {"an unreadable stored day starts the cycle again", 99, 25h, 7500, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RewardsWorld w;
+    w.prefs().SetString("LastClaimDate", webtime::Format(kT0));
+    w.prefs().SetInt("CurrentDay", c.storedDay);
+    w.SetClock(kT0 + c.since);
+    w.Build();
+    w.Frames(2);
+    const int credits = w.credits();
+    w.Claim();
+    EXPECT_EQ(w.credits() - credits, c.credits);
+    EXPECT_EQ(w.prefs().GetInt("CurrentDay", -1), c.dayAfter);
+  }
 }
 
 TEST(DailyRewardsTest, PanelsShowTheCurrentWeek) {
@@ -360,18 +376,6 @@ TEST(DailyRewardsTest, CountdownAsksTheServiceAtMostOnceAMinute) {
   EXPECT_LE(w.web()->requests.size(), 4u);
   EXPECT_GE(w.web()->requests.size(), 3u);
   EXPECT_EQ(w.timer().substr(0, 5), "21:57");
-}
-
-TEST(DailyRewardsTest, UnreadableStoredDayStartsTheCycleAgain) {
-  RewardsWorld w;
-  w.prefs().SetString("LastClaimDate", webtime::Format(kT0));
-  w.prefs().SetInt("CurrentDay", 99);
-  w.SetClock(kT0 + 25h);
-  w.Build();
-  w.Frames(2);
-  const int credits = w.credits();
-  w.Claim();
-  EXPECT_EQ(w.credits() - credits, 7500);
 }
 
 TEST(WebTimeTest, ReadsTheServiceFormsAndRefusesOthers) {
