@@ -1,6 +1,8 @@
 // The race fixture's bodies, compiled once for every test that builds a race scene.
 #include "support/RaceFixture.h"
 
+#include <array>
+
 #include "app/App.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
@@ -169,6 +171,12 @@ void RaceFixture::Build() {
   m.timeTrailTimerText = Label("TimeTrialClock", hud, false)->gameObject();
   m.eliminationText = Label("EliminationText", hud, false);
 
+  // The four facts a lobby or results panel tells: the laps (or the time), the weather and
+  // the pay in cash and tokens.
+  auto facts = [&](GameObject* panel, const char* first, std::array<Ref<Text>*, 4> labels) {
+    const char* names[] = {first, "Weather", "Cash", "Tokens"};
+    for (size_t i = 0; i < labels.size(); ++i) *labels[i] = Label(names[i], panel);
+  };
   GameObject* lobby = Obj("Lobby", canvas);
   m.raceLobbyUI = lobby;
   m.mapNameTxt = Label("MapName", lobby);
@@ -182,16 +190,10 @@ void RaceFixture::Build() {
     m.aiPlayerVehicleTxts.emplace_back(Label("Vehicle", row));
     m.aiPlayerPoints.emplace_back(Label("Points", row));
   }
-  m.lapText = Label("Laps", ai);
-  m.weatherText = Label("Weather", ai);
-  m.cashText = Label("Cash", ai);
-  m.tokenText = Label("Tokens", ai);
+  facts(ai, "Laps", {&m.lapText, &m.weatherText, &m.cashText, &m.tokenText});
   GameObject* tt = Obj("TT", lobby, false);
   m.raceLobbyUITT = tt;
-  m.timeTextTT = Label("Time", tt);
-  m.weatherTextTT = Label("Weather", tt);
-  m.cashTextTT = Label("Cash", tt);
-  m.tokenTextTT = Label("Tokens", tt);
+  facts(tt, "Time", {&m.timeTextTT, &m.weatherTextTT, &m.cashTextTT, &m.tokenTextTT});
 
   GameObject* results = Obj("Results", canvas, false);
   m.raceFinishedUi = results;
@@ -207,18 +209,13 @@ void RaceFixture::Build() {
     m.finishedPlayerStatusTxts.emplace_back(Label("Status", row));
     m.finishedaiPlayerPoints.emplace_back(Label("Points", row));
   }
-  m.finishedlapText = Label("Laps", rai);
-  m.finishedweatherText = Label("Weather", rai);
-  m.finishedcashText = Label("Cash", rai);
-  m.finishedtokenText = Label("Tokens", rai);
+  facts(rai, "Laps", {&m.finishedlapText, &m.finishedweatherText, &m.finishedcashText, &m.finishedtokenText});
   GameObject* rtt = Obj("TT", results, false);
   m.racefinishedUiTT = rtt;
   m.successHeadingTT = Obj("Win", rtt, false);
   m.loseHeadingTT = Obj("Lose", rtt, false);
-  m.finishedtimeTextTT = Label("Time", rtt);
-  m.finishedweatherTextTT = Label("Weather", rtt);
-  m.finishedcashTextTT = Label("Cash", rtt);
-  m.finishedtokenTextTT = Label("Tokens", rtt);
+  facts(rtt, "Time", {&m.finishedtimeTextTT, &m.finishedweatherTextTT, &m.finishedcashTextTT,
+                      &m.finishedtokenTextTT});
 
   driver = Obj("Driver")->AddComponent<GamePlayController>();
   driver->gamePlayModel = model;
