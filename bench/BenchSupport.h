@@ -10,9 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include "app/App.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiDrawer.h"
 #include "platform/render/Window.h"
+#include "profile/Profile.h"
 
 namespace brim::bench {
 
@@ -52,6 +59,36 @@ struct OffscreenGl {
     ui = scene ? UiDrawer::Create(&error) : nullptr;
     return ui != nullptr;
   }
+
+  // One frame as the game draws it: the world, the canvases, finished so the rasteriser's
+  // work is counted, then shown.
+  void Draw(Engine& e, int width, int height) {
+    scene->Render(e, width, height);
+    ui->Begin(width, height);
+    ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
+    ui->End();
+    glFinish();
+    window->Swap();
+  }
 };
+
+// The windowed benchmarks' opening: a quiet log and the window, or the benchmark skipped
+// with the reason.
+inline bool OpenOrSkip(benchmark::State& state, OffscreenGl& gl, int width, int height) {
+  Log::SetConsoleLevel(LogLevel::Warning);
+  if (gl.Open(width, height)) return true;
+  state.SkipWithError(gl.error.c_str());
+  return false;
+}
+
+// The game in `e`: its components and scenes, a screen of the window's size and, unless
+// `firstRun` is false, the first-run profile.
+inline void SetUpGame(Engine& e, int width, int height, bool firstRun = true) {
+  RegisterGameComponents();
+  RegisterGameScenes(e);
+  if (firstRun) setInititialValue(e.prefs());
+  e.screen().width = width;
+  e.screen().height = height;
+}
 
 }  // namespace brim::bench

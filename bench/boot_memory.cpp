@@ -43,33 +43,21 @@ double RssMB() {
 }
 
 void BM_BootScreenMemory(benchmark::State& state) {
-  Log::SetConsoleLevel(LogLevel::Warning);
   bench::OffscreenGl gl;
-  if (!gl.Open(kWidth, kHeight)) {
-    state.SkipWithError(gl.error.c_str());
-    return;
-  }
+  if (!bench::OpenOrSkip(state, gl, kWidth, kHeight)) return;
   auto& window = gl.window;
   auto& scene = gl.scene;
   auto& ui = gl.ui;
   {
     Engine e;
-    RegisterGameComponents();
-    RegisterGameScenes(e);
-    e.screen().width = kWidth;
-    e.screen().height = kHeight;
+    bench::SetUpGame(e, kWidth, kHeight, /*firstRun=*/false);
     if (!e.LoadSceneNow(0)) {
       state.SkipWithError("the boot scene did not load");
       return;
     }
     auto frame = [&] {
       e.Step(1.0f / 60.0f);
-      scene->Render(e, kWidth, kHeight);
-      ui->Begin(kWidth, kHeight);
-      ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
-      ui->End();
-      glFinish();
-      window->Swap();
+      gl.Draw(e, kWidth, kHeight);
     };
     for (int i = 0; i < kWarmUp; ++i) frame();
     const double start = RssMB();

@@ -55,20 +55,14 @@ constexpr int kRace = 3;
 constexpr int kHeaviestRace = 47;  // chapter 5, race 8
 
 void BM_RaceFrame(benchmark::State& state) {
-  Log::SetConsoleLevel(LogLevel::Warning);
   bench::OffscreenGl gl;
-  if (!gl.Open(kWidth, kHeight)) {
-    state.SkipWithError(gl.error.c_str());
-    return;
-  }
+  if (!bench::OpenOrSkip(state, gl, kWidth, kHeight)) return;
   auto& window = gl.window;
   auto& scene = gl.scene;
   auto& ui = gl.ui;
   {
     Engine e;
-    RegisterGameComponents();
-    RegisterGameScenes(e);
-    setInititialValue(e.prefs());
+    bench::SetUpGame(e, kWidth, kHeight);
     const int race = state.range(2);
     SetCurrentCareerRace(e.prefs(), race);
     // A player past the first race's lesson (race 3 cannot be reached before it).
@@ -78,8 +72,6 @@ void BM_RaceFrame(benchmark::State& state) {
     e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);
     e.quality().SetQualityLevel(quality);
     e.prefs().SetInt(PrefKeys::PrefSettingsControllerType, touchHidden ? 4 : 0);
-    e.screen().width = kWidth;
-    e.screen().height = kHeight;
     if (!e.LoadSceneNow(2)) {
       state.SkipWithError("the race scene did not load");
       return;
@@ -104,12 +96,7 @@ void BM_RaceFrame(benchmark::State& state) {
       return;
     }
     auto draw = [&] {
-      scene->Render(e, kWidth, kHeight);
-      ui->Begin(kWidth, kHeight);
-      ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
-      ui->End();
-      glFinish();
-      window->Swap();
+      gl.Draw(e, kWidth, kHeight);
     };
     for (int i = 0; i < 30; ++i) {  // warm up: uploads, glyph pages, scenery
       run.BeforeFrame(e);

@@ -46,9 +46,7 @@ constexpr int kHeight = 720;
 
 // A window, the renderers and the full menu opened on the garage.
 struct Garage {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<SceneRenderer> scene;
-  std::unique_ptr<UiDrawer> ui;
+  bench::OffscreenGl gl;
   std::unique_ptr<Engine> e;
   CarUpgradeManager* cars = nullptr;
   CarUIController* bars = nullptr;
@@ -56,21 +54,13 @@ struct Garage {
 
   bool Open() {
     Log::SetConsoleLevel(LogLevel::Error);
-    bench::OffscreenGl gl;
     if (!gl.Open(kWidth, kHeight)) {
       error = gl.error;
       return false;
     }
-    window = std::move(gl.window);
-    scene = std::move(gl.scene);
-    ui = std::move(gl.ui);
     e = std::make_unique<Engine>();
-    RegisterGameComponents();
-    RegisterGameScenes(*e);
-    setInititialValue(e->prefs());
+    bench::SetUpGame(*e, kWidth, kHeight);
     e->prefs().SetInt(PrefKeys::PrefTutorial, 1);
-    e->screen().width = kWidth;
-    e->screen().height = kHeight;
     if (!e->LoadSceneNow(1)) {
       error = "the menu did not load";
       return false;
@@ -90,14 +80,7 @@ struct Garage {
   void Steps(int n) {
     for (int i = 0; i < n; ++i) e->Step(1.0f / 60.0f);
   }
-  void Draw() {
-    scene->Render(*e, kWidth, kHeight);
-    ui->Begin(kWidth, kHeight);
-    ui->DrawCanvases(*e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
-    ui->End();
-    glFinish();
-    window->Swap();
-  }
+  void Draw() { gl.Draw(*e, kWidth, kHeight); }
   bool BarsSettled() const {
     const CarData* d = bars->currentDataToWorkOn.get();
     if (!d) return false;

@@ -45,24 +45,16 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 void BM_MenuFrame(benchmark::State& state) {
-  Log::SetConsoleLevel(LogLevel::Warning);
   bench::OffscreenGl gl;
-  if (!gl.Open(kWidth, kHeight)) {
-    state.SkipWithError(gl.error.c_str());
-    return;
-  }
+  if (!bench::OpenOrSkip(state, gl, kWidth, kHeight)) return;
   auto& window = gl.window;
   auto& scene = gl.scene;
   auto& ui = gl.ui;
   {
     Engine e;
-    RegisterGameComponents();
-    RegisterGameScenes(e);
-    setInititialValue(e.prefs());
+    bench::SetUpGame(e, kWidth, kHeight);
     e.prefs().SetInt(PrefKeys::PrefTutorial, 1);
     e.prefs().SetInt(PrefKeys::PrefStoryProgress, 4);
-    e.screen().width = kWidth;
-    e.screen().height = kHeight;
     if (!e.LoadSceneNow(1)) {
       state.SkipWithError("the menu scene did not load");
       return;
@@ -74,12 +66,7 @@ void BM_MenuFrame(benchmark::State& state) {
     }
     auto frame = [&] {
       e.Step(1.0f / 60.0f);
-      scene->Render(e, kWidth, kHeight);
-      ui->Begin(kWidth, kHeight);
-      ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
-      ui->End();
-      glFinish();
-      window->Swap();
+      gl.Draw(e, kWidth, kHeight);
     };
     for (int i = 0; i < 60; ++i) frame();  // warm up: uploads, glyph pages, the opening curtain
     const std::vector<std::function<void()>> screens = {
