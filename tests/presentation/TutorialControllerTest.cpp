@@ -199,7 +199,8 @@ TEST_F(TutorialTest, DrivingKeysNeverPressThePauseButton) {
   auto* pause = w.engine().FindObjectOfType<PauseManager>();
   ASSERT_NE(pause, nullptr);
   EXPECT_FALSE(pause->isPaused());
-  EXPECT_EQ(scale(), 1.0f);
+  // The brake lesson stops time too (a bump into a wall brings it); nothing else may.
+  EXPECT_TRUE(scale() == 1.0f || Shown(tut->BreakButton)) << "time stopped without the brake lesson";
 }
 
 TEST_F(TutorialTest, SteeringDuringTheFadeInIsIgnored) {

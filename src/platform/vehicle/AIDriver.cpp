@@ -19,6 +19,7 @@ constexpr float kEdgeMargin = 1.8f;  // keep the car's centre this far inside th
 constexpr float kWalkingPace = 1.5f;  // m/s; slower than this for `recoverAfter` s is stuck
 constexpr float kParkMargin = 1.4f;   // a pulled-over car's centre this far inside the road edge
 constexpr float kClearGap = 5.0f;     // metres to the nearest car for a spot to count as free
+constexpr float kPlanGripShare = 0.85f;  // of the tyres' grip a braking plan may ask for
 }  // namespace
 
 void AIDriver::Describe(Fields& f) {
@@ -46,6 +47,8 @@ CarController* AIDriver::car() const { return car_.get(); }
 float AIDriver::PlannedBrakeDecel() const {
   const CarController* c = car_.get();
   float d = brakeDecel > 0.0f ? brakeDecel : brakeShare * (c ? c->BrakingDecel() : 8.0f);
+  // Brakes stronger than the tyres lock up: plan within the tyres' grip.
+  if (c && brakeDecel <= 0.0f) d = std::min(d, kPlanGripShare * c->grip * kGravity);
   return std::max(d * style.brakePoint, 0.5f);
 }
 
@@ -305,9 +308,18 @@ void AIDriver::Decide(float dt) {
     in.handbrake = 1.0f;
     vt = 0.0f;
   } else {
+    // The deceleration the speed plan asks for just ahead, as a share of the car's brakes:
+    // braking on the plan rather than only on the error behind it, so the car brakes as late
+    // as its brakes allow and harder brakes shorten every braking zone.
+    const float ds = std::max(v, 1.0f) * 0.25f;
+    const float vNext = std::min(line->ProfileAt(profile_, s_ + 2.0f + ds), speedCap);
+    const float need = (vt * vt - vNext * vNext) / (2.0f * ds);
     const float err = vt - v;
+    // Only on the plan or above it: a car still below it (out of a slow corner, up a hill)
+    // keeps pulling.
+    const float ff = need > 0.3f && mistakeKind_ != 1 ? need / std::max(c->BrakingDecel(), 0.5f) : 0.0f;
     if (err > 0.0f) in.throttle = std::clamp(err * 0.8f, 0.0f, 1.0f);
-    else if (err < -0.5f && v > 1.5f) in.brake = std::clamp(-err * 0.35f, 0.0f, 1.0f);
+    else if (v > 1.5f && (err < -0.5f || ff > 0.0f)) in.brake = std::clamp(-err * 0.35f + ff, 0.0f, 1.0f);
   }
   targetKmh_ = vt * kKmh;
   c->SetInputOverride(in);

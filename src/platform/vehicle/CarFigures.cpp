@@ -12,7 +12,7 @@ constexpr float kKmh = 3.6f;
 constexpr float kKneeSpeed = 16.0f;  // m/s
 }  // namespace
 
-float BrakingDecel(float brakes) { return 0.5f + 1.3f * std::clamp(brakes, 0.0f, 10.0f); }
+float BrakingDecel(float brakes) { return std::max(2.4f * std::clamp(brakes, 0.0f, 10.0f) - 6.0f, 1.0f); }
 float HandlingGrip(float handling) { return 0.6f + 0.08f * std::clamp(handling, 0.0f, 10.0f); }
 float StabilityGrip(float stability) { return 0.7f + 0.06f * std::clamp(stability, 0.0f, 10.0f); }
 
@@ -33,11 +33,12 @@ float ZeroTo100(float mass, float force, float powerKw, float airDrag, float rol
 
 void ApplyFigures(CarController& car, const CarFigures& f, float baseGrip) {
   constexpr float kGravity = 9.81f;
+  constexpr float kHoldMargin = 2.5f;
   car.maxSpeed = std::max(f.topSpeed, 1.0f);
 
   // Enough power to hold the top speed against drag and rolling with some in hand.
   const float vTop = car.maxSpeed / 3.6f;
-  const float holdKw = 1.6f * (car.airDrag * vTop * vTop + car.rollingResistance * car.mass * kGravity) * vTop / 1000.0f;
+  const float holdKw = kHoldMargin * (car.airDrag * vTop * vTop + car.rollingResistance * car.mass * kGravity) * vTop / 1000.0f;
   auto powerFor = [&](float force) { return std::max(force * 16.0f / 1000.0f, holdKw); };
   const float want = std::clamp(f.acceleration, 1.5f, 60.0f);
   // The time falls as the force grows: bisect for the force that gives the figure.

@@ -117,16 +117,17 @@ TEST(CarFigures, ApplyingAgainDoesNotCompound) {
 
 TEST(CarFigures, BetterBrakesStopShorterFromHundred) {
   CarFigures weak = Stock(), strong = Stock();
-  weak.brakes = 3.0f;
-  strong.brakes = 8.0f;
+  // Both within what the tyres hold (a stronger brake only locks them).
+  weak.brakes = 4.0f;
+  strong.brakes = 6.5f;
   Stand a(weak), b(strong);
   const float da = a.BrakingDistance(100.0f), db = b.BrakingDistance(100.0f);
   ASSERT_GT(da, 0.0f);
   ASSERT_GT(db, 0.0f);
   // v² / 2a at the figures' deceleration, within a fifth (the stop itself rolls a little).
   const float v = 100.0f / 3.6f;
-  EXPECT_NEAR(da, v * v / (2.0f * figures::BrakingDecel(3.0f)), 0.2f * da);
-  EXPECT_NEAR(db, v * v / (2.0f * figures::BrakingDecel(8.0f)), 0.2f * db);
+  EXPECT_NEAR(da, v * v / (2.0f * figures::BrakingDecel(4.0f)), 0.2f * da);
+  EXPECT_NEAR(db, v * v / (2.0f * figures::BrakingDecel(6.5f)), 0.2f * db);
   EXPECT_LT(db, 0.85f * da);
 }
 
