@@ -77,12 +77,32 @@ function fingers(cdp) {
   };
 }
 
+const screenOpen = (page) => page.evaluate(() => !!(window.Module && Module.calledRun && Module._brim_web_open()));
+const clicks = (page) => page.evaluate(() => (window.Module && Module.calledRun ? Module._brim_web_clicks() : 0));
+
+// Where a widget is once the screen takes taps: an opening curtain holds them a moment.
+const ready = (page, path) => async () => ((await screenOpen(page)) ? locate(page, path) : null);
+
+// A tap on a widget as a player makes it: once the screen is open, and again if a curtain
+// that started meanwhile swallowed it. Fails when the tap reached no button.
 async function tap(page, cdp, path, what) {
-  const p = await until(page, what, () => locate(page, path));
-  const f = fingers(cdp);
-  await f.press(0, p);
-  await sleep(80);
-  await f.release(0);
+  for (let attempt = 0; ; ++attempt) {
+    const p = await until(page, what, ready(page, path));
+    const before = await clicks(page);
+    const f = fingers(cdp);
+    await f.press(0, p);
+    await sleep(80);
+    await f.release(0);
+    const landed = await until(page, `the tap on ${what} to land`, async () => (await clicks(page)) !== before, 10_000)
+      .catch(() => false);
+    if (landed) return;
+    if (attempt === 0 && !(await screenOpen(page))) continue;
+    const under = await page.evaluate((q) => {
+      const a = Module.ccall("brim_web_locate", "string", ["string"], [q]).split(" ").map(Number);
+      return a.length === 4 ? Module.ccall("brim_web_hit", "string", ["number", "number"], [a[0], a[1]]) : "(gone)";
+    }, path);
+    throw new Error(`a tap on ${what} clicked nothing (a tap there reaches '${under}')`);
+  }
 }
 
 // The announcer and the rivals have a word at the lobby and the start: each tap moves the
@@ -141,7 +161,7 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     const t0 = Date.now();
     await page.goto(url, { waitUntil: "load" });
     // A new player's menu: the garage with its RACE button.
-    await until(page, "the menu", () => locate(page, "Canvas/RaceButton"), 120_000);
+    await until(page, "the menu", ready(page, "Canvas/RaceButton"), 120_000);
     console.log(`page load to interactive menu: ${((Date.now() - t0) / 1000).toFixed(2)} s (scene ${await scene(page)})`);
     await page.screenshot({ path: join(shots, "menu.png") });
 
@@ -197,11 +217,9 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
       const v = await pref(page, "DifficultyLevel");
       return v !== before ? v : null;
     }, 30_000);
-    await tap(page, cdp, "PauseMenu/Panel/PausePage/QuitButton", "the pause page's quit").catch(async () => {
-      // The settings page covers the pause page: back first, as the back key does.
-      await page.keyboard.press("Escape");
-      await tap(page, cdp, "PauseMenu/Panel/PausePage/QuitButton", "the pause page's quit");
-    });
+    // Back to the pause page (the settings page covers it) and out to the menu.
+    await tap(page, cdp, "PauseMenu/Panel/SettingsPage/BackButton", "the settings page's back");
+    await tap(page, cdp, "PauseMenu/Panel/PausePage/QuitButton", "the pause page's quit");
     await until(page, "the menu after the race", async () => (await scene(page)).startsWith("UI"), 120_000);
 
     // The tab is hidden (as a phone does to a tab in the background): what is unsaved is

@@ -145,6 +145,16 @@ EMSCRIPTEN_KEEPALIVE const char* brim_web_hit(float x, float y) {
   return answer.c_str();
 }
 
+// Whether the screen takes taps now (1), or something holds them (an opening curtain: 0);
+// and how many clicks have landed so far, so the driver sees a tap that went nowhere.
+EMSCRIPTEN_KEEPALIVE int brim_web_open() {
+  return brim::g_app && !brim::g_app->engine().System<brim::UIEventSystem>().inputHeld() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double brim_web_clicks() {
+  return brim::g_app ? static_cast<double>(brim::g_app->engine().System<brim::UIEventSystem>().clickCount()) : 0.0;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* brim_web_scene() {
   static std::string answer;
   answer = brim::g_app ? brim::g_app->engine().activeScene().name() : "";
