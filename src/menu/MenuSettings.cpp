@@ -124,29 +124,8 @@ void MenuSettings::InGameDialoguesButton() { PressSetting(PrefKeys::PrefSettings
 // --- volumes ---
 
 void MenuSettings::AddSliderListeners() {
-  // The page lives in its UIManager: a slider that outlives the menu finds it gone.
-  Ref<UIManager> owner(&ui_);
-  auto bind = [&](const Ref<Slider>& s, void (MenuSettings::*handler)(float)) {
-    if (!s) return;
-    s->onValueChanged.AddListener([owner, handler](float v) {
-      if (UIManager* me = owner.get()) (me->menuSettings.*handler)(v);
-    });
-  };
-  bind(masterVolumeSlider, &MenuSettings::OnMasterVolumeChanged);
-  bind(musicVolumeSlider, &MenuSettings::OnMusicVolumeChanged);
-  bind(sfxVolumeSlider, &MenuSettings::OnSfxVolumeChanged);
+  settings::ListenToVolumes(ui_, {masterVolumeSlider, musicVolumeSlider, sfxVolumeSlider});
 }
-
-namespace {
-void StoreVolume(Engine& e, const char* key, float value) {
-  e.prefs().SetFloat(key, value);
-  if (SoundManager::Instance) SoundManager::Instance->ApplyVolumeSettings();
-}
-}  // namespace
-
-void MenuSettings::OnMasterVolumeChanged(float value) { StoreVolume(ui_.engine(), PrefKeys::PrefSettingsMasterVolume, value); }
-void MenuSettings::OnMusicVolumeChanged(float value) { StoreVolume(ui_.engine(), PrefKeys::PrefSettingsMusicVolume, value); }
-void MenuSettings::OnSfxVolumeChanged(float value) { StoreVolume(ui_.engine(), PrefKeys::PrefSettingsSfxVolume, value); }
 
 // --- graphics quality ---
 
@@ -156,7 +135,6 @@ void MenuSettings::UpdateQualityUI(int quality) {
   settings::ShowQuality({currentGrahicQualityText, antiAliasingStatus, shadowsStatus, particlesStatus,
                          anisotropicTexturesStatus, realTimeReflectionProbesStatus},
                         quality, settings::QualityShownAsPicked(ui_.engine().prefs()));
-  ui_.engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);  // the press's one write
   // The renderer maps the engine's quality level onto its features; a level outside 0..3
   // changes nothing there.
   if (quality >= 0 && quality <= 3) ui_.engine().quality().SetQualityLevel(quality);
@@ -171,11 +149,8 @@ void MenuSettings::UpdateQualityButtonsState() {
 
 void MenuSettings::StepQuality(int step) {
   UIManager::ClickSound();
-  const int maximum = GetMaxAllowedQuality();
-  const int s = settings::StoredQuality(ui_.engine().prefs(), maximum);
-  if (step > 0 ? s >= maximum : s <= 0) return;
-  settings::MarkQualityChosen(ui_.engine().prefs());
-  UpdateQualityUI(s + step);
+  const int level = settings::StepQuality(ui_.engine().prefs(), GetMaxAllowedQuality(), step);
+  if (level >= 0) UpdateQualityUI(level);
 }
 
 void MenuSettings::IncreaseQuality() { StepQuality(1); }
@@ -285,13 +260,13 @@ void MenuSettings::CheckSettings() {
                            {PrefKeys::PrefNotificationShopOffer, notificationShopOfferText},
                            {PrefKeys::PrefNotificationEventChallenge, notificationEventChallengeText}});
   // 2. Volumes, before the listeners exist: showing them writes nothing back.
-  if (masterVolumeSlider) masterVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMasterVolume));
-  if (musicVolumeSlider) musicVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMusicVolume));
-  if (sfxVolumeSlider) sfxVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsSfxVolume));
+  settings::ShowVolumes(p, {masterVolumeSlider, musicVolumeSlider, sfxVolumeSlider});
   // 3. The quality, never above what the device allows: applied on every menu start, and a
   //    stored level above the ceiling is lowered and stored.
   const int maximum = GetMaxAllowedQuality();
-  UpdateQualityUI(std::min(settings::StoredQuality(p, maximum), maximum));
+  const int quality = std::min(settings::StoredQuality(p, maximum), maximum);
+  p.SetInt(PrefKeys::PrefGraphicsQuality, quality);
+  UpdateQualityUI(quality);
   // 4. Notification buttons.
   const bool notificationsOn = p.GetString(PrefKeys::PrefNotification, "On") == "On";
   for (const Ref<Button>& b : notificationsettingsButtons)

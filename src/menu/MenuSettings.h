@@ -70,9 +70,6 @@ class MenuSettings {
   void AddSliderListeners();
 
  private:
-  void OnMasterVolumeChanged(float value);
-  void OnMusicVolumeChanged(float value);
-  void OnSfxVolumeChanged(float value);
   void PressSetting(const char* key, const Ref<Text>& label, bool forward = true);
   void ToggleNotificationFrequency(const std::string& prefKey, const Ref<Text>& textElement, bool goForward);
   int GetMaxAllowedQuality();

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIImage.h"
 #include "presentation/SettingsTable.h"
@@ -131,6 +132,36 @@ void SelectTab(const std::vector<Ref<GameObject>>& tabs, const std::vector<Ref<G
   const auto i = static_cast<size_t>(index);
   if (i < screens.size() && screens[i]) screens[i]->SetActive(true);
   if (i < tabs.size()) StyleTab(tabs[i], selectedSprite, Color{0, 0, 0, 1});
+}
+
+void ShowVolumes(const Prefs& prefs, const VolumeSliders& sliders) {
+  if (sliders.master) sliders.master->SetValue(StoredVolume(prefs, PrefKeys::PrefSettingsMasterVolume));
+  if (sliders.music) sliders.music->SetValue(StoredVolume(prefs, PrefKeys::PrefSettingsMusicVolume));
+  if (sliders.sfx) sliders.sfx->SetValue(StoredVolume(prefs, PrefKeys::PrefSettingsSfxVolume));
+}
+
+void ListenToVolumes(Component& page, const VolumeSliders& sliders) {
+  Ref<Component> owner(&page);
+  auto bind = [&](const Ref<Slider>& s, const char* key) {
+    if (!s) return;
+    s->onValueChanged.AddListener([owner, key](float v) {
+      Component* me = owner.get();
+      if (!me) return;
+      me->engine().prefs().SetFloat(key, v);
+      if (SoundManager::Instance) SoundManager::Instance->ApplyVolumeSettings();
+    });
+  };
+  bind(sliders.master, PrefKeys::PrefSettingsMasterVolume);
+  bind(sliders.music, PrefKeys::PrefSettingsMusicVolume);
+  bind(sliders.sfx, PrefKeys::PrefSettingsSfxVolume);
+}
+
+int StepQuality(Prefs& prefs, int maximum, int step) {
+  const int s = StoredQuality(prefs, maximum);
+  if (step > 0 ? s >= maximum : s <= 0) return -1;
+  MarkQualityChosen(prefs);
+  prefs.SetInt(PrefKeys::PrefGraphicsQuality, s + step);
+  return s + step;
 }
 
 void PlayClick() {

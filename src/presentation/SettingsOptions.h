@@ -12,8 +12,10 @@
 namespace brim {
 
 class Button;
+class Component;
 class Engine;
 class Prefs;
+class Slider;
 class Text;
 
 namespace settings {
@@ -70,6 +72,20 @@ std::string QualityLabel(int quality, bool picked);
 int StoredQuality(const Prefs& prefs, int maximum);
 // A stored volume; a missing, non-numeric or out-of-range value reads as the default.
 float StoredVolume(const Prefs& prefs, const char* key);
+
+// A settings page's three volume sliders (master, music, effects); any may be missing.
+struct VolumeSliders {
+  Ref<Slider> master, music, sfx;
+};
+// Shows the stored volumes. Call it before ListenToVolumes: showing them writes nothing back.
+void ShowVolumes(const Prefs& prefs, const VolumeSliders& sliders);
+// Every move of a slider stores its volume and applies it, for as long as `page` lives.
+void ListenToVolumes(Component& page, const VolumeSliders& sliders);
+
+// A quality stepper's press: the stored level moved by `step`, marked as the player's choice
+// and stored (the press's one write). Returns the new level, or -1 when the stored one is
+// already at that end (0, or `maximum`) and nothing was written.
+int StepQuality(Prefs& prefs, int maximum, int step);
 
 // Tabs: every tab button shows the unselected sprite and a white label, every screen off;
 // then tab `index` selected (its sprite, a black label) and its screen on.

@@ -67,34 +67,14 @@ void SettingsScript::CheckSettings() {
                            {PrefKeys::PrefSettingsLapTimer, lapTimerText},
                            {PrefKeys::PrefSettingsPositionIndicator, positionIndicatorText}});
   // Set before the listeners are attached, so showing the stored values writes nothing back.
-  if (masterVolumeSlider) masterVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMasterVolume));
-  if (musicVolumeSlider) musicVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsMusicVolume));
-  if (sfxVolumeSlider) sfxVolumeSlider->SetValue(settings::StoredVolume(p, PrefKeys::PrefSettingsSfxVolume));
+  settings::ShowVolumes(p, {masterVolumeSlider, musicVolumeSlider, sfxVolumeSlider});
   const int maximum = GetMaxAllowedQuality();
   UpdateQualityUI(std::min(settings::StoredQuality(p, maximum), maximum));
 }
 
 void SettingsScript::AddSliderListeners() {
-  Ref<SettingsScript> self(this);
-  auto bind = [&](const Ref<Slider>& s, void (SettingsScript::*handler)(float)) {
-    if (!s) return;
-    s->onValueChanged.AddListener([self, handler](float v) {
-      if (SettingsScript* me = self.get()) (me->*handler)(v);
-    });
-  };
-  bind(masterVolumeSlider, &SettingsScript::OnMasterVolumeChanged);
-  bind(musicVolumeSlider, &SettingsScript::OnMusicVolumeChanged);
-  bind(sfxVolumeSlider, &SettingsScript::OnSfxVolumeChanged);
+  settings::ListenToVolumes(*this, {masterVolumeSlider, musicVolumeSlider, sfxVolumeSlider});
 }
-
-void SettingsScript::StoreVolume(const char* key, float value) {
-  engine().prefs().SetFloat(key, value);
-  if (SoundManager::Instance) SoundManager::Instance->ApplyVolumeSettings();
-}
-
-void SettingsScript::OnMasterVolumeChanged(float value) { StoreVolume(PrefKeys::PrefSettingsMasterVolume, value); }
-void SettingsScript::OnMusicVolumeChanged(float value) { StoreVolume(PrefKeys::PrefSettingsMusicVolume, value); }
-void SettingsScript::OnSfxVolumeChanged(float value) { StoreVolume(PrefKeys::PrefSettingsSfxVolume, value); }
 
 void SettingsScript::NavigateToSettings() {
   settingType(0);
@@ -159,26 +139,13 @@ void SettingsScript::UpdateQualityButtonsState() {
                                   settings::StoredQuality(engine().prefs(), maximum), maximum);
 }
 
-void SettingsScript::IncreaseQuality() {
+void SettingsScript::StepQuality(int step) {
   settings::PlayClick();
-  const int maximum = GetMaxAllowedQuality();
-  const int s = settings::StoredQuality(engine().prefs(), maximum);
-  if (s < maximum) {
-    settings::MarkQualityChosen(engine().prefs());
-    engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s + 1);
-    UpdateQualityUI(s + 1);
-  }
+  const int level = settings::StepQuality(engine().prefs(), GetMaxAllowedQuality(), step);
+  if (level >= 0) UpdateQualityUI(level);
 }
 
-void SettingsScript::DecreaseQuality() {
-  settings::PlayClick();
-  const int maximum = GetMaxAllowedQuality();
-  const int s = settings::StoredQuality(engine().prefs(), maximum);
-  if (s > 0) {
-    settings::MarkQualityChosen(engine().prefs());
-    engine().prefs().SetInt(PrefKeys::PrefGraphicsQuality, s - 1);
-    UpdateQualityUI(s - 1);
-  }
-}
+void SettingsScript::IncreaseQuality() { StepQuality(1); }
+void SettingsScript::DecreaseQuality() { StepQuality(-1); }
 
 }  // namespace brim

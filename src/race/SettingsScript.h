@@ -54,9 +54,7 @@ class SettingsScript : public Component {
  private:
   void CheckSettings();
   void AddSliderListeners();
-  void OnMasterVolumeChanged(float value);
-  void OnMusicVolumeChanged(float value);
-  void OnSfxVolumeChanged(float value);
+  void StepQuality(int step);
   void PressSetting(const char* key, const Ref<Text>& label, bool forward = true);
   int GetMaxAllowedQuality();
   void UpdateQualityUI(int quality);
