@@ -57,19 +57,10 @@ void MenuSettings::Describe(Fields& f) {
 }
 
 void MenuSettings::Methods(MethodTable& m) {
-  m.AddInt("settingType", [this](int n) { settingType(n); });
-  m.Add("resetButtonStatesAndScreens", [this] { resetButtonStatesAndScreens(); });
-  m.Add("DifficultyButtonForward", [this] { DifficultyButtonForward(); });
-  m.Add("DifficultyButtonBackward", [this] { DifficultyButtonBackward(); });
-  m.Add("SpeedoMeterButton", [this] { SpeedoMeterButton(); });
-  m.Add("MiniMapButton", [this] { MiniMapButton(); });
-  m.Add("LapTimerButton", [this] { LapTimerButton(); });
-  m.Add("PositionIndicatorButton", [this] { PositionIndicatorButton(); });
+  settings::BindSharedMethods(m, *this);
   m.Add("VibrationButton", [this] { VibrationButton(); });
   m.Add("AutoSpeedButton", [this] { AutoSpeedButton(); });
   m.Add("InGameDialoguesButton", [this] { InGameDialoguesButton(); });
-  m.Add("IncreaseQuality", [this] { IncreaseQuality(); });
-  m.Add("DecreaseQuality", [this] { DecreaseQuality(); });
   m.AddInt("ControllerType", [this](int t) { ControllerType(t); });
   m.Add("NotificationButton", [this] { NotificationButton(); });
   m.Add("NotificationFrequencyButtonForward", [this] { NotificationFrequencyButtonForward(); });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 
@@ -93,6 +94,21 @@ void ResetTabs(const std::vector<Ref<GameObject>>& tabs, const std::vector<Ref<G
                const std::string& unselectedSprite);
 void SelectTab(const std::vector<Ref<GameObject>>& tabs, const std::vector<Ref<GameObject>>& screens,
                const std::string& selectedSprite, const std::string& unselectedSprite, int index);
+
+// The operations both settings pages have, bound by the same names.
+template <class Page>
+void BindSharedMethods(MethodTable& m, Page& page) {
+  m.AddInt("settingType", [&page](int i) { page.settingType(i); });
+  m.Add("resetButtonStatesAndScreens", [&page] { page.resetButtonStatesAndScreens(); });
+  m.Add("DifficultyButtonForward", [&page] { page.DifficultyButtonForward(); });
+  m.Add("DifficultyButtonBackward", [&page] { page.DifficultyButtonBackward(); });
+  m.Add("SpeedoMeterButton", [&page] { page.SpeedoMeterButton(); });
+  m.Add("MiniMapButton", [&page] { page.MiniMapButton(); });
+  m.Add("LapTimerButton", [&page] { page.LapTimerButton(); });
+  m.Add("PositionIndicatorButton", [&page] { page.PositionIndicatorButton(); });
+  m.Add("IncreaseQuality", [&page] { page.IncreaseQuality(); });
+  m.Add("DecreaseQuality", [&page] { page.DecreaseQuality(); });
+}
 
 void SetLabel(const Ref<Text>& label, const std::string& text);
 void PlayClick();

@@ -42,16 +42,7 @@ void SettingsScript::Describe(Fields& f) {
 void SettingsScript::Methods(MethodTable& m) {
   m.Add("NavigateToSettings", [this] { NavigateToSettings(); });
   m.Add("NavigateToPause", [this] { NavigateToPause(); });
-  m.AddInt("settingType", [this](int i) { settingType(i); });
-  m.Add("resetButtonStatesAndScreens", [this] { resetButtonStatesAndScreens(); });
-  m.Add("DifficultyButtonForward", [this] { DifficultyButtonForward(); });
-  m.Add("DifficultyButtonBackward", [this] { DifficultyButtonBackward(); });
-  m.Add("SpeedoMeterButton", [this] { SpeedoMeterButton(); });
-  m.Add("MiniMapButton", [this] { MiniMapButton(); });
-  m.Add("LapTimerButton", [this] { LapTimerButton(); });
-  m.Add("PositionIndicatorButton", [this] { PositionIndicatorButton(); });
-  m.Add("IncreaseQuality", [this] { IncreaseQuality(); });
-  m.Add("DecreaseQuality", [this] { DecreaseQuality(); });
+  settings::BindSharedMethods(m, *this);
 }
 
 void SettingsScript::Start() {

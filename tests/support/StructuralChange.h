@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/engine/Engine.h"
 
 namespace brim::structural {
@@ -92,5 +94,9 @@ struct Case {
 };
 std::vector<Case> CasesFor(std::vector<Hook> hooks);
 std::string CaseName(const Case& c);
+// Names a parameterised cell after its case ("Update_DestroySelf_SceneLoad").
+struct NameCase {
+  std::string operator()(const ::testing::TestParamInfo<Case>& i) const { return CaseName(i.param); }
+};
 
 }  // namespace brim::structural

@@ -26,7 +26,7 @@ TEST_P(StructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
 INSTANTIATE_TEST_SUITE_P(HooksTimesActions, StructuralChangeTest,
                          ::testing::ValuesIn(CasesFor({Hook::Awake, Hook::Start, Hook::Update, Hook::OnDisable,
                                                        Hook::OnDestroy, Hook::Routine, Hook::EventListener})),
-                         [](const ::testing::TestParamInfo<Case>& i) { return CaseName(i.param); });
+                         NameCase{});
 
 // The cases found in the field, each in the smallest form that showed it.
 

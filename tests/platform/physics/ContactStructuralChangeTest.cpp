@@ -30,8 +30,7 @@ TEST_P(ContactStructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HooksTimesActions, ContactStructuralChangeTest,
-                         ::testing::ValuesIn(CasesFor({Hook::ContactCallback})),
-                         [](const ::testing::TestParamInfo<Case>& i) { return CaseName(i.param); });
+                         ::testing::ValuesIn(CasesFor({Hook::ContactCallback})), NameCase{});
 
 }  // namespace
 }  // namespace brim

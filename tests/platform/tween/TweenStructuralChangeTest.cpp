@@ -22,8 +22,7 @@ TEST_P(TweenStructuralChangeTest, HookActionIsSafeAndCallsStayExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HooksTimesActions, TweenStructuralChangeTest,
-                         ::testing::ValuesIn(CasesFor({Hook::TweenCallback})),
-                         [](const ::testing::TestParamInfo<Case>& i) { return CaseName(i.param); });
+                         ::testing::ValuesIn(CasesFor({Hook::TweenCallback})), NameCase{});
 
 }  // namespace
 }  // namespace brim
