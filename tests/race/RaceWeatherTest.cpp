@@ -1,13 +1,17 @@
 // The lobby's weather in the race: the light, sky and fog of each weather, rain only where it
-// rains and falling with the view, a wet road in the rain, and an unknown name left alone.
+// rains and falling with the view, a wet road in the rain, lamplight on the road and headlight
+// beams after dark, and an unknown name left alone.
 #include "race/RaceWeather.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneView.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/TrackGeometry.h"
 #include "race/LevelModel.h"
 #include "support/TestWorld.h"
 
@@ -79,6 +83,70 @@ TEST(RaceWeather, OnlyRainWetsTheRoad) {
   const Color wet = RaceWeather::Road("Rain", dry);
   EXPECT_LT(wet.r, dry.r);
   EXPECT_LT(wet.b, dry.b);
+}
+
+TrackGeometry Oval(const std::string& setting) {
+  TrackDesc d;
+  TrackError e;
+  EXPECT_TRUE(LoadTrackFile(std::string(BRIM_CONTENT_DIR) + "/tracks/test_oval.json", d, e)) << e.reason;
+  d.setting = setting;
+  auto g = TrackGeometry::Build(d, &e);
+  EXPECT_TRUE(g.has_value()) << e.reason;
+  return *g;
+}
+
+TEST(RaceWeather, LampsLightPoolsOnTheRoadWhereTheSettingHasLamps) {
+  struct Case {
+    const char* setting;
+    float strength;
+    bool pools;
+  };
+  for (const Case& c : {Case{"neon", 1.0f, true}, Case{"", 1.0f, true}, Case{"industrial", 0.3f, true},
+                        Case{"desert", 1.0f, false}, Case{"mountain", 1.0f, false}, Case{"neon", 0.0f, false}}) {
+    SCOPED_TRACE(std::string("setting '") + c.setting + "' at " + std::to_string(c.strength));
+    const TrackGeometry t = Oval(c.setting);
+    const auto m = RaceWeather::StreetLightMesh(t, c.strength);
+    ASSERT_EQ(m->positions.size(), m->colours.size());
+    EXPECT_EQ(!m->positions.empty(), c.pools);
+    if (m->positions.empty()) continue;
+    EXPECT_GT(m->indices.size(), 100u * 6u) << "a pool under every lamp round the lap";
+    float brightest = 0.0f;
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+      float lateral = 0.0f;
+      const float s = t.Project(m->positions[i], -1.0f, &lateral);
+      ASSERT_LE(std::fabs(lateral), t.width() * 0.5f + 0.01f) << "on the road, not on the walls";
+      EXPECT_NEAR(m->positions[i].y, t.SampleAt(s).pos.y + 0.05f, 0.1f) << "just above the surface";
+      brightest = std::max(brightest, m->colours[i].a);
+    }
+    EXPECT_GT(brightest, 0.05f);
+    EXPECT_LT(brightest, 0.5f) << "light on the road, not paint";
+    // Faces up, so the renderer does not cull it as a back face.
+    for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+      const glm::vec3 a = m->positions[m->indices[i]], b = m->positions[m->indices[i + 1]],
+                      d = m->positions[m->indices[i + 2]];
+      ASSERT_GT(glm::cross(b - a, d - a).y, 0.0f) << "triangle " << i / 3;
+    }
+  }
+}
+
+TEST(RaceWeather, CarsCarryHeadlightBeamsAfterDarkOnly) {
+  for (const char* weather : {"Night", "Day"}) {
+    SCOPED_TRACE(weather);
+    Scene s(weather);
+    GameObject* early = s.w.Create("Car");
+    early->AddComponent<CarController>();
+    s.w.Frames(1);
+    GameObject* late = s.w.Create("Traffic");  // spawned after the start, like traffic
+    late->AddComponent<CarController>();
+    s.w.Run(1.0f);
+    const bool night = std::string(weather) == "Night";
+    EXPECT_EQ(s.weather->beams(), night ? 2 : 0);
+    for (GameObject* car : {early, late}) {
+      GameObject* beam = car->Find("Headlights");
+      EXPECT_EQ(beam != nullptr, night);
+      if (beam) EXPECT_LT(beam->GetComponent<MeshRenderer>()->material.color.a, 1.0f) << "blended over the road";
+    }
+  }
 }
 
 TEST(RaceWeather, AnUnknownWeatherKeepsTheScenesLight) {

@@ -332,6 +332,7 @@ std::vector<SceneryChunk> SceneryBuilder::Build(const TrackGeometry& t, const gl
   }
 
   // Street lamps where there are streets; the open country has none.
+  constexpr float kOwnStretch = 20.0f;  // metres along the road within which a projection is the lamp's own
   const bool lamps = dress != Dress::Desert && dress != Dress::Mountain;
   const glm::vec4 lampHead = dress == Dress::Neon ? glm::vec4(0.55f, 0.95f, 1.0f, 1)
                              : (dress == Dress::Harbor || dress == Dress::Industrial) ? glm::vec4(1.0f, 0.72f, 0.35f, 1)
@@ -341,12 +342,15 @@ std::vector<SceneryChunk> SceneryBuilder::Build(const TrackGeometry& t, const gl
     const int side = n % 2 ? 1 : -1;
     const TrackSample at = t.SampleAt(s);
     const glm::vec3 foot = at.pos + at.right * (static_cast<float>(side) * (edge + 0.9f));
-    // Lamps stand just behind the wall; only another stretch of road too close rules one out.
+    // Lamps stand just behind the wall; only another stretch of road too close rules one out:
+    // the post or the arm's end lies nearer that stretch than its own.
     bool ok = true;
     for (glm::vec3 p : {foot, foot + at.right * (static_cast<float>(-side) * 1.8f)}) {
       float lateral = 0.0f;
-      t.Project(p, -1.0f, &lateral);
-      if (std::fabs(lateral) < edge + 0.2f) ok = false;
+      const float ps = t.Project(p, -1.0f, &lateral);
+      float ds = std::fabs(ps - s);
+      if (t.closed()) ds = std::min(ds, end - ds);
+      if (ds > kOwnStretch && std::fabs(lateral) < edge + 0.2f) ok = false;
     }
     if (ok) AddLamp(ChunkAt(chunks, s), foot, YawOf(at.tangent), side, lampHead);
   }

@@ -53,5 +53,26 @@ TEST(SceneryBuilder, EachSettingDressesTheRoadItsOwnWayAndKeepsOffIt) {
   EXPECT_EQ(counts.size(), 6u) << "every setting builds something of its own";
 }
 
+// Lamp heads hang over the road's edge at about 7 m; the open country has none.
+TEST(SceneryBuilder, StreetsHaveLampsAndTheOpenCountryNone) {
+  const TrackGeometry t = Oval();
+  const float edge = t.width() * 0.5f + TrackGeometry::kWallMargin + TrackGeometry::kWallThickness;
+  for (const char* setting : {"", "neon", "harbor", "industrial", "desert", "mountain"}) {
+    SCOPED_TRACE(std::string("setting '") + setting + "'");
+    const auto chunks = SceneryBuilder::Build(t, {0.3f, 0.3f, 0.3f, 1.0f}, setting);
+    int heads = 0;
+    for (size_t c = 0; c + 2 < chunks.size(); ++c)
+      for (const glm::vec3& p : chunks[c].glow.positions) {
+        float lateral = 0.0f;
+        const float s = t.Project(p, -1.0f, &lateral);
+        const float above = p.y - t.SampleAt(s).pos.y;
+        if (std::fabs(lateral) < edge && above > 6.0f && above < 8.0f) ++heads;
+      }
+    const std::string name = setting;
+    if (name == "desert" || name == "mountain") EXPECT_EQ(heads, 0);
+    else EXPECT_GT(heads, 8 * 10) << "a lamp every few dozen metres round the lap";
+  }
+}
+
 }  // namespace
 }  // namespace brim
