@@ -44,12 +44,20 @@ STYLES = {
     "strip": dict(closed=False, length=900, width=18, banking=0, straight=True),
 }
 
+# Each chapter's rivals: `speed` is their top speed from the first race to the ninth (km/h on
+# Medium; the difficulty scales it) and `boss` the boss's. `grip` is the grip they corner with,
+# the same for every car they drive (their car's tyre grip x the share of it they use), and
+# `boss_grip` the boss's; the starting car's tyres hold 1.2. `chase` is the highway chase: the
+# target's speed as a share of the chapter's pace, the traffic's count and speed (km/h).
+# `rush` is the checkpoint rush's clock: seconds at the start and the speed (km/h) at which
+# each checkpoint's bonus covers the road to the next.
 CHAPTERS = [
     dict(
         number=2, setting="neon", title="NEON UNDERGROUND",
         look=dict(roadColor="#1A1A26", wallColor="#19E3FF", groundColor="#10121C"),
         weather=["Night", "Night", "Rain", "Night", "Fog", "Night", "Night", "Rain", "Night", "Night"],
         relief=5.0, features=("tunnel",), speed=(126, 152), boss=166, pay=1.6,
+        grip=0.74, boss_grip=0.76, chase=(0.86, 9, 60), rush=(12, 88),
         drivers=["Volt", "Neve", "Sable", "Pixel", "Onyx"],
         cars=["Copperhead", "AlleyCat", "BlacktopBruiser", "StreetWraith"], boss_car="NeonPhantom", boss_name="Lux",
         races=[("Subway Sprint", "Sprint", "road"), ("Glow Ring Circuit", "Circuit", "loop"),
@@ -61,7 +69,8 @@ CHAPTERS = [
         number=3, setting="desert", title="DESERT RUN",
         look=dict(roadColor="#4A4038", wallColor="#E08A2E", groundColor="#B8925A"),
         weather=["Day", "Day", "Dusk", "Day", "Day", "Dusk", "Day", "Dusk", "Day", "Dusk"],
-        relief=16.0, features=("jump",), speed=(136, 162), boss=178, pay=2.4,
+        relief=16.0, features=("jump",), speed=(136, 162), boss=174, pay=2.4,
+        grip=0.72, boss_grip=0.66, chase=(0.86, 10, 66), rush=(12, 84),
         drivers=["Dusty", "Mesa", "Rattler", "Cinder", "Drift"],
         cars=["BlacktopBruiser", "DuneReaver", "StreetWraith", "Copperhead"], boss_car="Hellcharger", boss_name="Scorpion",
         races=[("Canyon Sprint", "Sprint", "road"), ("Mirage Time Trial", "Timetrial", "road"),
@@ -73,7 +82,8 @@ CHAPTERS = [
         number=4, setting="industrial", title="IRON HIGHWAY",
         look=dict(roadColor="#2C2E33", wallColor="#D9C21E", groundColor="#3A3C3A"),
         weather=["Overcast", "Rain", "Fog", "Overcast", "Rain", "Dusk", "Fog", "Night", "Rain", "Night"],
-        relief=9.0, features=("bridge",), speed=(146, 174), boss=190, pay=3.4,
+        relief=9.0, features=("bridge",), speed=(146, 174), boss=184, pay=3.4,
+        grip=0.74, boss_grip=0.68, chase=(0.86, 10, 70), rush=(13, 80),
         drivers=["Rivet", "Forge", "Slag", "Piston", "Ingot"],
         cars=["StreetWraith", "VoltlineR", "DuneReaver", "BlacktopBruiser"], boss_car="VoltlineR", boss_name="Foreman",
         races=[("Steelworks Chase", "HighwayChase", "highway"), ("Foundry Circuit", "Circuit", "loop"),
@@ -85,7 +95,8 @@ CHAPTERS = [
         number=5, setting="mountain", title="REAPER'S CROWN",
         look=dict(roadColor="#24242C", wallColor="#C0102A", groundColor="#2A3326"),
         weather=["Dusk", "Night", "Fog", "Night", "Rain", "Dusk", "Night", "Fog", "Night", "Night"],
-        relief=22.0, features=("tunnel", "bridge"), speed=(154, 184), boss=200, pay=4.6,
+        relief=22.0, features=("tunnel", "bridge"), speed=(154, 184), boss=192, pay=4.6,
+        grip=0.76, boss_grip=0.70, chase=(0.86, 11, 72), rush=(14, 72),
         drivers=["Wraith", "Omen", "Hex", "Grim", "Vesper"],
         cars=["VoltlineR", "Hellcharger", "NeonPhantom", "StreetWraith"], boss_car="MidnightReaper", boss_name="Reaper",
         races=[("Switchback Sprint", "Sprint", "road"), ("Pine Ridge Circuit", "Circuit", "loop"),
@@ -99,6 +110,11 @@ CHAPTERS = [
 CHAPTER1_CASH = [500, 750, 1000, 1250, 1600, 1800, 2000, 2400, 2700, 4000]
 CHAPTER1_TOKENS = [5, 6, 8, 10, 12, 14, 16, 18, 20, 30]
 LAPS = {"Circuit": 2, "Elimination": 3, "DriftChallenge": 2, "Boss": 2, "Timetrial": 1}
+# Kinds that ask more of the player than a plain race get gentler rivals: an elimination
+# starts the player at the back of a bigger field, and a drift's rivals slide (and lose grip)
+# through the corners the score is made in.
+KIND_SPEED = {"Elimination": -6}
+KIND_GRIP = {"DriftChallenge": -0.08, "Elimination": -0.04}
 
 
 def slug(name):
@@ -197,6 +213,19 @@ def draft_source(race_name, setting, style, relief, features, seed):
 
 # --- content ----------------------------------------------------------------------------
 
+def car_grips():
+    with open(os.path.join(CONTENT, "cars", "catalogue.json")) as f:
+        return {c["id"]: c["physics"]["grip"] for c in json.load(f)["cars"]}
+
+
+GRIPS = car_grips()
+
+
+def corner_share(car, grip):
+    """The share of a car's tyre grip that makes it corner with `grip`."""
+    return round(min(0.98, max(0.3, grip / GRIPS[car])), 2)
+
+
 def opponents_for(ch, race_index, kind, rng):
     lo, hi = ch["speed"]
     step = (hi - lo) * race_index / 9.0
@@ -208,14 +237,18 @@ def opponents_for(ch, race_index, kind, rng):
     out = []
     drivers = ch["drivers"]
     for i in range(count):
+        grip = ch["grip"] + KIND_GRIP.get(kind, 0.0)
         if kind == "Boss" and i == 0:
-            name, car, speed = ch["boss_name"], ch["boss_car"], ch["boss"]
+            name, car, speed, grip = ch["boss_name"], ch["boss_car"], ch["boss"], ch["boss_grip"]
         else:
             name = drivers[(race_index + i) % len(drivers)]
             car = ch["cars"][(race_index + i) % len(ch["cars"])]
-            speed = round(lo + step - i * 4 + rng.uniform(-3, 3))
+            speed = round(lo + step + KIND_SPEED.get(kind, 0) - i * 4 + rng.uniform(-3, 3))
+            if kind == "HighwayChase" and i == 0:
+                # The one being chased runs from the chapter's pace, not at its top.
+                speed = round((lo + step) * ch["chase"][0])
         lane, row = lanes[i]
-        out.append(dict(name=name, car=car, speed=speed, lane=lane, row=row))
+        out.append(dict(name=name, car=car, speed=speed, lane=lane, row=row, grip=corner_share(car, grip)))
     return out, player
 
 
@@ -233,7 +266,8 @@ def level_json(ch, race_index, overall, name, kind, track_file, length):
         "playerRow": player[1],
         "opponents": [{"name": "%s + %s" % (o["name"], CARS[o["car"]]),
                        "car": {"prefab": "prefabs/cars/%s.json" % o["car"]},
-                       "topSpeed": o["speed"], "lane": o["lane"], "row": o["row"]} for o in opp],
+                       "topSpeed": o["speed"], "cornerGrip": o["grip"], "lane": o["lane"], "row": o["row"]}
+                      for o in opp],
     }
     if kind == "CheckpointRush":
         builder["checkpointMarkers"] = True
@@ -259,9 +293,26 @@ def level_json(ch, race_index, overall, name, kind, track_file, length):
         "lutTextureBW": "bw",
         "eliminationTimer": 30,
     }
-    return {"name": "Race%d" % overall, "components": [
-        builder, model, {"type": "LevelController", "levelModel": {"ref": "."}},
-        {"type": "PositionManager", "isEliminationMode": kind == "Elimination"}]}, cash, tokens
+    components = [builder, model, {"type": "LevelController", "levelModel": {"ref": "."}}]
+    rules = rules_json(ch, kind, length)
+    if rules:
+        components.append(rules)
+    components.append({"type": "PositionManager", "isEliminationMode": kind == "Elimination"})
+    return {"name": "Race%d" % overall, "components": components}, cash, tokens
+
+
+def rules_json(ch, kind, length):
+    """The race rule's figures for the kinds whose clocks and traffic depend on the chapter."""
+    if kind == "HighwayChase":
+        _, count, speed = ch["chase"]
+        # The clock: the road at the starting car's cruising pace through traffic.
+        return {"type": "RaceRules", "chaseTarget": 0, "chaseSeconds": round(length / (100.0 / 3.6)),
+                "chaseHeadStart": 100, "trafficCar": {"prefab": "prefabs/cars/IronMule.json"},
+                "trafficCount": count, "trafficSpeed": speed}
+    if kind == "CheckpointRush":
+        start, speed = ch["rush"]
+        return {"type": "RaceRules", "rushStartSeconds": start, "rushReferenceSpeed": speed}
+    return None
 
 
 def rewards_text(kind, cash, tokens):
