@@ -50,7 +50,8 @@ STYLES = {
 # `boss_grip` the boss's; the starting car's tyres hold 1.2. `chase` is the highway chase: the
 # target's speed as a share of the chapter's pace, the traffic's count and speed (km/h).
 # `rush` is the checkpoint rush's clock: seconds at the start and the speed (km/h) at which
-# each checkpoint's bonus covers the road to the next.
+# each checkpoint's bonus covers the road to the next. A race may add a fourth item to its
+# name, kind and road style: a change to its rivals' grip where its road favours them.
 CHAPTERS = [
     dict(
         number=2, setting="neon", title="NEON UNDERGROUND",
@@ -69,15 +70,15 @@ CHAPTERS = [
         number=3, setting="desert", title="DESERT RUN",
         look=dict(roadColor="#4A4038", wallColor="#E08A2E", groundColor="#B8925A"),
         weather=["Day", "Day", "Dusk", "Day", "Day", "Dusk", "Day", "Dusk", "Day", "Dusk"],
-        relief=16.0, features=("jump",), speed=(136, 162), boss=174, pay=2.4,
-        grip=0.72, boss_grip=0.66, chase=(0.86, 10, 66), rush=(12, 84),
+        relief=16.0, features=("jump",), speed=(136, 162), boss=168, pay=2.4,
+        grip=0.70, boss_grip=0.60, chase=(0.86, 10, 66), rush=(12, 84),
         drivers=["Dusty", "Mesa", "Rattler", "Cinder", "Drift"],
         cars=["BlacktopBruiser", "DuneReaver", "StreetWraith", "Copperhead"], boss_car="Hellcharger", boss_name="Scorpion",
         races=[("Canyon Sprint", "Sprint", "road"), ("Mirage Time Trial", "Timetrial", "road"),
                ("Salt Flat Drag", "DragRace", "strip"), ("Dune Ring Circuit", "Circuit", "loop"),
                ("Route 66 Chase", "HighwayChase", "highway"), ("Mesa Elimination", "Elimination", "loop"),
                ("Oasis Checkpoint Rush", "CheckpointRush", "road"), ("Sandpit Drift", "DriftChallenge", "tight"),
-               ("Dry Lake Sprint", "Sprint", "road"), ("Sun King Showdown", "Boss", "bigloop")]),
+               ("Dry Lake Sprint", "Sprint", "road", -0.12), ("Sun King Showdown", "Boss", "bigloop")]),
     dict(
         number=4, setting="industrial", title="IRON HIGHWAY",
         look=dict(roadColor="#2C2E33", wallColor="#D9C21E", groundColor="#3A3C3A"),
@@ -114,7 +115,7 @@ LAPS = {"Circuit": 2, "Elimination": 3, "DriftChallenge": 2, "Boss": 2, "Timetri
 # starts the player at the back of a bigger field, and a drift's rivals slide (and lose grip)
 # through the corners the score is made in.
 KIND_SPEED = {"Elimination": -6}
-KIND_GRIP = {"DriftChallenge": -0.08, "Elimination": -0.04}
+KIND_GRIP = {"DriftChallenge": -0.18, "Elimination": -0.04}
 
 
 def slug(name):
@@ -226,7 +227,7 @@ def corner_share(car, grip):
     return round(min(0.98, max(0.3, grip / GRIPS[car])), 2)
 
 
-def opponents_for(ch, race_index, kind, rng):
+def opponents_for(ch, race_index, kind, rng, race_grip=0.0):
     lo, hi = ch["speed"]
     step = (hi - lo) * race_index / 9.0
     count = 5 if kind == "Elimination" else 4
@@ -237,7 +238,7 @@ def opponents_for(ch, race_index, kind, rng):
     out = []
     drivers = ch["drivers"]
     for i in range(count):
-        grip = ch["grip"] + KIND_GRIP.get(kind, 0.0)
+        grip = ch["grip"] + KIND_GRIP.get(kind, 0.0) + race_grip
         if kind == "Boss" and i == 0:
             name, car, speed, grip = ch["boss_name"], ch["boss_car"], ch["boss"], ch["boss_grip"]
         else:
@@ -252,9 +253,9 @@ def opponents_for(ch, race_index, kind, rng):
     return out, player
 
 
-def level_json(ch, race_index, overall, name, kind, track_file, length):
+def level_json(ch, race_index, overall, name, kind, track_file, length, grip=0.0):
     rng = random.Random(overall)
-    opp, player = ([], (0.0, 0)) if kind == "Timetrial" else opponents_for(ch, race_index, kind, rng)
+    opp, player = ([], (0.0, 0)) if kind == "Timetrial" else opponents_for(ch, race_index, kind, rng, grip)
     # Purses climb along the chapter as chapter 1's do, scaled by the chapter.
     cash = int(round(CHAPTER1_CASH[race_index] * ch["pay"] / 50.0) * 50)
     tokens = int(round(CHAPTER1_TOKENS[race_index] * ch["pay"]))
@@ -375,7 +376,8 @@ def main(argv):
         content = list_obj["children"][0]["children"][0]
         list_obj["children"] = [c for c in list_obj["children"] if c.get("name") != "Empty"]
         content["children"] = []
-        for i, (name, kind, style) in enumerate(ch["races"]):
+        for i, race in enumerate(ch["races"]):
+            name, kind, style = race[:3]
             overall = (ch["number"] - 1) * 10 + i
             src_path = os.path.join(SOURCES, "c%dr%02d_%s.json" % (ch["number"], i + 1, slug(name)))
             if not os.path.exists(src_path):
@@ -390,7 +392,8 @@ def main(argv):
             track_rel = "tracks/c%dr%02d_%s.json" % (ch["number"], i + 1, slug(name))
             with open(os.path.join(CONTENT, track_rel), "w") as f:
                 f.write(trackgen.dump(track))
-            level, cash, tokens = level_json(ch, i, overall, name, kind, track_rel, length)
+            level, cash, tokens = level_json(ch, i, overall, name, kind, track_rel, length,
+                                             race[3] if len(race) > 3 else 0.0)
             level_rel = "prefabs/levels/race%d.json" % overall
             write_json(os.path.join(CONTENT, level_rel), level, indent=2)
             level_list.append({"prefab": level_rel})
