@@ -65,6 +65,7 @@ void RaceRules::Describe(Fields& f) {
   f.Field("driftMinSpeed", driftMinSpeed);
   f.Field("driftMinSeconds", driftMinSeconds);
   f.Field("driftPointsScale", driftPointsScale);
+  f.Field("driftAiAngle", driftAiAngle);
   f.Field("launchWindow", launchWindow);
   f.Field("jumpStartPenalty", jumpStartPenalty);
   f.Field("launchBoost", launchBoost);
@@ -305,6 +306,12 @@ void RaceRules::UpdateDrift(Driver& d, float dt) {
   CarController* cc = LevelController::CarControllerOf(d.car.get());
   Rigidbody* rb = cc ? cc->rigidbody() : nullptr;
   if (!rb) return;
+  // Whoever drives by computer drifts the bends: a rival as far as its nerve goes, the
+  // autopilot in the middle of the field.
+  if (AIDriver* ai = d.car->GetComponent<AIDriver>(); ai && ai->driftAngle <= 0.0f) {
+    const float skill = std::clamp((ai->style.cornerPace - 1.0f) / 0.05f, -1.0f, 1.0f);  // as the seed drew it
+    ai->driftAngle = std::clamp(driftAiAngle * (1.0f + 0.3f * skill), 5.0f, driftMaxAngle);
+  }
   glm::vec3 v = rb->velocity();
   v.y = 0.0f;
   glm::vec3 fwd = d.car->transform().forward();

@@ -42,6 +42,7 @@ class RaceRules : public Component {
   float driftMinSpeed = 25.0f;      // km/h
   float driftMinSeconds = 0.4f;     // a slide shorter than this scores nothing
   float driftPointsScale = 0.1f;    // points per degree x km/h x second
+  float driftAiAngle = 18.0f;       // degrees of slide a computer driver of middling skill holds
   // --- drag ---
   float launchWindow = 0.5f;        // seconds after "GO" that count as a clean launch
   float jumpStartPenalty = 1.5f;    // seconds the engine stays off after a jump start

@@ -19,6 +19,13 @@ constexpr float kEdgeMargin = 1.8f;  // keep the car's centre this far inside th
 constexpr float kWalkingPace = 1.5f;  // m/s; slower than this for `recoverAfter` s is stuck
 constexpr float kParkMargin = 1.4f;   // a pulled-over car's centre this far inside the road edge
 constexpr float kClearGap = 5.0f;     // metres to the nearest car for a spot to count as free
+constexpr float kDriftCurvature = 1.0f / 150.0f;  // 1/m: bends tighter than this are drifted
+constexpr float kDriftMinSpeed = 9.0f;  // m/s
+constexpr float kDriftEntry = 1.1f;      // × the corner speed share planned when drifting
+constexpr float kDriftLateral = 4.0f;   // m/s² of cornering before a slide is started
+constexpr float kDriftStartRoom = 0.3f;  // a slide starts within this share of the half-road of the centre
+constexpr float kDriftGiveUp = 0.5f;     // and is given up beyond this share, before the wall
+constexpr float kDriftStab = 0.3f;       // seconds of handbrake that start a slide
 constexpr float kPlanGripShare = 0.85f;  // of the tyres' grip a braking plan may ask for
 }  // namespace
 
@@ -40,6 +47,7 @@ void AIDriver::Describe(Fields& f) {
   f.Field("lookAheadMin", lookAheadMin);
   f.Field("lookAheadTime", lookAheadTime);
   f.Field("recoverAfter", recoverAfter);
+  f.Field("driftAngle", driftAngle);
 }
 
 CarController* AIDriver::car() const { return car_.get(); }
@@ -106,6 +114,8 @@ float AIDriver::DefendOffset(float dt) {
 }
 
 float AIDriver::CornerShare() const {
+  // A drifter comes into the bend faster than the tyres hold: the excess is the slide.
+  if (driftAngle > 0.0f) return std::min(cornerGrip * style.cornerPace, 0.98f) * kDriftEntry;
   if (!speedLimit || paceSpeed <= 0.0f) return std::min(cornerGrip * style.cornerPace, 0.98f);
   const float r = std::max(maxSpeed, 0.0f) / paceSpeed;
   const float share = cornerGrip * style.cornerPace * r * r;
@@ -321,6 +331,7 @@ void AIDriver::Decide(float dt) {
     if (err > 0.0f) in.throttle = std::clamp(err * 0.8f, 0.0f, 1.0f);
     else if (v > 1.5f && (err < -0.5f || ff > 0.0f)) in.brake = std::clamp(-err * 0.35f + ff, 0.0f, 1.0f);
   }
+  if (driftAngle > 0.0f && !finished_ && !pullOver_) Drift(in, v, vel, right);
   targetKmh_ = vt * kKmh;
   c->SetInputOverride(in);
 
@@ -334,6 +345,44 @@ void AIDriver::Decide(float dt) {
   if (stuckTime_ > recoverAfter) Recover("stuck");
   else if (offRoadTime_ > recoverAfter) Recover("off the road");
   else if (flippedTime_ > recoverAfter) Recover("upside down");
+}
+
+void AIDriver::Drift(CarInputs& in, float v, const glm::vec3& vel, const glm::vec3& right) {
+  RacingLine* line = Line();
+  const float dt = engine().time().fixedDeltaTime;
+  const float speed = glm::length(vel);
+  const float k = std::fabs(line->geometry()->CurvatureAhead(s_, 8.0f));
+  const float slip = glm::degrees(std::atan2(std::fabs(glm::dot(vel, right)), std::max(std::fabs(v), 0.1f)));
+  stabLeft_ = std::max(stabLeft_ - dt, 0.0f);
+  stabRest_ = std::max(stabRest_ - dt, 0.0f);
+  if (k < kDriftCurvature || speed < kDriftMinSpeed) return;
+  // Slides carry the car wide: near the edge it drives for grip, back to the line, rather
+  // than meet the wall.
+  const float room = line->width() * 0.5f - kEdgeMargin;
+  if (std::fabs(lateral_) > kDriftGiveUp * room) {
+    stabLeft_ = 0.0f;
+    return;
+  }
+  // Turned in: a stab of the handbrake throws the rear out; then the throttle holds the slide
+  // and the steering (still aiming at the line ahead) catches it.
+  if (stabLeft_ <= 0.0f && stabRest_ <= 0.0f && slip < 0.5f * driftAngle && v * v * k > kDriftLateral &&
+      std::fabs(lateral_) < kDriftStartRoom * room) {
+    stabLeft_ = kDriftStab;
+    stabRest_ = kDriftStab + 0.6f;
+  }
+  if (slip > 1.5f * driftAngle) {
+    // Too far round: off the handbrake and the throttle, and steer into the slide (the way
+    // the car is travelling) until it straightens.
+    stabLeft_ = 0.0f;
+    const float side = glm::dot(vel, right) > 0.0f ? 1.0f : -1.0f;
+    in.steer = side;
+    in.throttle = 0.2f;
+    in.brake = 0.0f;
+    return;
+  }
+  if (stabLeft_ > 0.0f) in.handbrake = 1.0f;
+  in.brake = 0.0f;
+  in.throttle = slip > driftAngle ? 0.5f : 1.0f;
 }
 
 void AIDriver::Recover() { Recover("reset"); }

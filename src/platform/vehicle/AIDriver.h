@@ -19,6 +19,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/vehicle/CarInputs.h"
 
 namespace brim {
 
@@ -53,6 +54,8 @@ class AIDriver : public Component {
   float lookAheadMin = 7.0f;    // metres
   float lookAheadTime = 0.55f;  // seconds of travel added to the look-ahead
   float recoverAfter = 3.0f;    // seconds
+  // Degrees of slide it holds through bends (a drift race); 0: it drives for grip.
+  float driftAngle = 0.0f;
 
   void Describe(Fields& f) override;
 
@@ -92,6 +95,7 @@ class AIDriver : public Component {
   void Track(float dt);
   void Decide(float dt);
   float AvoidanceOffset(float& speedCap, float dt);
+  void Drift(CarInputs& in, float v, const glm::vec3& vel, const glm::vec3& right);
 
   Ref<CarController> car_;
   std::vector<float> profile_;
@@ -117,6 +121,7 @@ class AIDriver : public Component {
   float mistakeLeft_ = 0.0f, mistakeSide_ = 1.0f;
   int mistakesMade_ = 0;
   float defend_ = 0.0f;
+  float stabLeft_ = 0.0f, stabRest_ = 0.0f;  // drifting: handbrake stab, and the wait before the next
 };
 
 }  // namespace brim

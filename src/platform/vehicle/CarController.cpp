@@ -317,7 +317,8 @@ void CarController::Apply(const CarInputs& raw, float dt) {
     const float yaw = glm::dot(w, up);
     const float path = fwdSpeed * std::tan(steerRad) / std::max(wheelBase, 0.5f);  // rad/s, + turns left
     const float excess = yaw - path;
-    const float take = excess * std::min(yawDamping * dt, 1.0f);
+    // A pulled handbrake asks for the slide: the aid lets the rear come round.
+    const float take = excess * std::min(yawDamping * dt, 1.0f) * (1.0f - 0.8f * in.handbrake);
     body->setAngularVelocity(Bt(w - up * take));
   }
 

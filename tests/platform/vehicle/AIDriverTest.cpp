@@ -187,6 +187,42 @@ TEST_F(OvalFixture, PacedDriverTakesTheBendsAtItsMaximumSpeed) {
   EXPECT_LT(easy, 119.0f) << "the bend, not the cap, sets it";
 }
 
+// A drift race's driver throws the car sideways into the bends and holds the slide; the same
+// driver racing for grip stays nearly straight. Both still lap without being put back.
+TEST_F(OvalFixture, DrifterHoldsSlidesThroughTheBendsAndStillLaps) {
+  auto slideSeconds = [&](float driftAngle) {
+    AIDriver* ai = MakeAI("AI drift " + std::to_string(static_cast<int>(driftAngle)), line->length() - 12.0f, 0.0f, 150.0f);
+    ai->driftAngle = driftAngle;
+    // A street car like the starting one: rear drive, street tyres, a modest engine.
+    CarController* car = ai->car();
+    car->driveType = DriveType::RearWheel;
+    car->mass = 1320.0f;
+    car->motorForce = 5700.0f;
+    car->enginePower = 96.0f;
+    car->grip = 1.17f;
+    car->brakeForce = 1320.0f * 6.0f;
+    float sliding = 0.0f;
+    int frames = 0;
+    while (ai->lapsCompleted() < 2 && frames < 30 * 300) {
+      e.Step(kFrame);
+      ++frames;
+      Rigidbody* rb = ai->car()->rigidbody();
+      glm::vec3 v = rb->velocity(), fwd = ai->transform().forward();
+      v.y = fwd.y = 0.0f;
+      if (glm::length(v) > 8.0f &&
+          glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(v), glm::normalize(fwd)), -1.0f, 1.0f))) > 8.0f)
+        sliding += kFrame;
+    }
+    EXPECT_EQ(ai->lapsCompleted(), 2) << driftAngle;
+    EXPECT_EQ(ai->recoveries(), 0) << driftAngle;
+    ai->gameObject()->SetActive(false);
+    return sliding;
+  };
+  const float grip = slideSeconds(0.0f), drift = slideSeconds(18.0f);
+  EXPECT_LT(grip, 1.0f);
+  EXPECT_GT(drift, 4.0f) << "grip " << grip;
+}
+
 TEST_F(OvalFixture, FrozenCarDoesNotMoveAndIsNotRecovered) {
   AIDriver* ai = MakeAI("AI", 10.0f, 0.0f);
   ai->car()->StopEngine();
