@@ -3,6 +3,8 @@
 // documented in the architecture notes: Awake, OnEnable, Start, Update, LateUpdate, ...
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/engine/Event.h"
 #include "platform/engine/Fields.h"
@@ -64,6 +66,13 @@ class Component : public Object {
   // Tells the engine that something a user interface looks at changed here (treeGeneration).
   void TouchTree() const;
 
+  // Which of FixedUpdate, Update and LateUpdate this class overrides (kFixedUpdatePass, ...),
+  // so the engine's per-frame passes call only those. PassesClass names the class the answer
+  // is for: a subclass that does not declare its own gets every pass.
+  static constexpr std::uint8_t kFixedUpdatePass = 1, kUpdatePass = 2, kLateUpdatePass = 4, kAllPasses = 7;
+  virtual std::uint8_t Passes() const { return kAllPasses; }
+  virtual const std::type_info& PassesClass() const { return typeid(Component); }
+
  protected:
   void AddKinds(std::uint32_t k) { kinds_ |= k; }
 
@@ -78,13 +87,31 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyQueued_ = false;
   std::uint32_t kinds_ = 0;
+  std::uint8_t passes_ = kAllPasses;  // Passes(), read once when attached
 };
+
+namespace detail {
+// A pointer to the hook as the class sees it: its type names the class that declared it last.
+template <class P>
+constexpr bool Overrides(P) {
+  return !std::is_same_v<P, void (Component::*)()>;
+}
+}  // namespace detail
 
 // Declares the scene-file type name of a component class.
 #define BRIM_COMPONENT(Name)                                        \
  public:                                                            \
   static constexpr const char* kTypeName = #Name;                   \
   const char* TypeName() const override { return kTypeName; }       \
+  std::uint8_t Passes() const override {                            \
+    using Self = std::remove_cvref_t<decltype(*this)>;              \
+    return (::brim::detail::Overrides(&Self::FixedUpdate) ? kFixedUpdatePass : 0) | \
+           (::brim::detail::Overrides(&Self::Update) ? kUpdatePass : 0) |           \
+           (::brim::detail::Overrides(&Self::LateUpdate) ? kLateUpdatePass : 0);    \
+  }                                                                 \
+  const std::type_info& PassesClass() const override {              \
+    return typeid(std::remove_cvref_t<decltype(*this)>);            \
+  }                                                                 \
                                                                     \
  private:
 

@@ -495,6 +495,8 @@ void Engine::DestroyComponentNow(Component* c) {
   routines_.StopOwnedBy(c);
   auto it = std::find_if(o->components_.begin(), o->components_.end(), [c](auto& p) { return p.get() == c; });
   if (it != o->components_.end()) o->components_.erase(it);
+  ++o->scene_->structure_;
+  ++o->scene_->removals_;
   TouchTree();
 }
 
@@ -558,18 +560,77 @@ void Engine::ForEachObject(const std::function<void(GameObject*)>& f) const {
 template <class F>
 void Engine::RunPass(F&& f) {
   Walk walk(*this);
-  for (Scene* s : {persistent_.get(), active_.get()}) {
-    auto& objs = s->objects_;
-    const size_t n = objs.size();
-    for (size_t i = 0; i < n && i < objs.size(); ++i) {
-      GameObject* o = objs[i].get();
+  for (Scene* s : {persistent_.get(), active_.get()}) WalkObjects(*s, 0, 0, 0, s->objects_.size(), false, f);
+}
+
+// Every object from index `from` up to `end` (the count when the pass began: objects made
+// during it wait for the next). Resuming at `from` carries on with its component `j0` of
+// `m0`, the object's own checks already passed.
+template <class F>
+void Engine::WalkObjects(Scene& s, size_t from, size_t j0, size_t m0, size_t end, bool resume, F& f) {
+  auto& objs = s.objects_;
+  for (size_t i = from; i < end && i < objs.size(); ++i) {
+    GameObject* o = objs[i].get();
+    size_t j = 0, m = 0;
+    if (resume && i == from) {
+      j = j0;
+      m = m0;
+    } else {
       if (!o->activeInHierarchy_ || o->destroyQueued_ || o->pendingAwake_) continue;
-      const size_t m = o->components_.size();
-      for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
-        Component* c = o->components_[j].get();
-        if (c->enabled_ && c->awoken_ && !c->destroyQueued_ && o->activeInHierarchy_) f(c);
-      }
+      m = o->components_.size();
     }
+    for (; j < m && j < o->components_.size(); ++j) {
+      Component* c = o->components_[j].get();
+      if (c->enabled_ && c->awoken_ && !c->destroyQueued_ && o->activeInHierarchy_) f(c);
+    }
+  }
+}
+
+// The same pass as RunPass over the scene's list for it: the same calls in the same order.
+// Should a call add or remove an object or a component, the rest of the pass is the full walk
+// from that point on, as it would have gone.
+template <class F>
+void Engine::RunListedPass(std::vector<Component*> Scene::PassLists::*which, F&& f) {
+  Walk walk(*this);
+  for (Scene* s : {persistent_.get(), active_.get()}) {
+    const size_t end = s->objects_.size();
+    auto& lists = s->passes_;
+    if (lists.inUse > 0 && lists.builtAt != s->structure_) {  // a pass inside a pass
+      WalkObjects(*s, 0, 0, 0, end, false, f);
+      continue;
+    }
+    s->RefreshPassLists();
+    ++lists.inUse;
+    const std::vector<Component*>& list = lists.*which;
+    const long removals = s->removals_;
+    GameObject* last = nullptr;
+    bool objectOk = false;
+    bool changed = false;
+    for (size_t k = 0; k < list.size(); ++k) {
+      Component* c = list[k];
+      GameObject* o = c->owner_;
+      if (o != last) {  // reached as the walk reaches it, after the objects before it
+        last = o;
+        objectOk = o->activeInHierarchy_ && !o->destroyQueued_ && !o->pendingAwake_;
+      }
+      if (!objectOk || !(c->enabled_ && c->awoken_ && !c->destroyQueued_ && o->activeInHierarchy_)) continue;
+      const long shape = s->structure_;
+      const size_t m = o->components_.size();
+      f(c);
+      if (s->structure_ == shape) continue;
+      changed = true;
+      if (s->removals_ != removals) break;  // nothing frees during a pass; if it did, stop here
+      auto& objs = s->objects_;
+      size_t i = 0;
+      while (i < objs.size() && objs[i].get() != o) ++i;
+      size_t j = 0;
+      while (j < o->components_.size() && o->components_[j].get() != c) ++j;
+      if (i < objs.size()) WalkObjects(*s, i, j + 1, m, end, true, f);
+      break;
+    }
+    if (!changed && which == &Scene::PassLists::unstarted)
+      std::erase_if(lists.unstarted, [](Component* c) { return c->started_; });
+    --lists.inUse;
   }
 }
 
@@ -591,7 +652,7 @@ void Engine::Step(float rawDelta, double realNow) {
   const double fixed = time_.fixedDeltaTime;
   int steps = 0;
   while (fixedAccumulator_ + 1e-9 >= fixed && steps < 64) {
-    RunPass([](Component* c) {
+    RunListedPass(&Scene::PassLists::fixed, [](Component* c) {
       if (c->started_) c->FixedUpdate();
     });
     {
@@ -604,18 +665,18 @@ void Engine::Step(float rawDelta, double realNow) {
     ++steps;
   }
 
-  RunPass([](Component* c) {
+  RunListedPass(&Scene::PassLists::unstarted, [](Component* c) {
     if (!c->started_) {
       c->started_ = true;
       c->Start();
     }
   });
-  RunPass([](Component* c) {
+  RunListedPass(&Scene::PassLists::update, [](Component* c) {
     if (c->started_) c->Update();
   });
   routines_.Tick();
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterRoutines();
-  RunPass([](Component* c) {
+  RunListedPass(&Scene::PassLists::late, [](Component* c) {
     if (c->started_) c->LateUpdate();
   });
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterLateUpdate();

@@ -256,6 +256,10 @@ class Engine {
   const SceneEntry* Lookup(std::string_view name) const;
   template <class F>
   void RunPass(F&& f);
+  template <class F>
+  void WalkObjects(Scene& s, size_t from, size_t j0, size_t m0, size_t end, bool resume, F& f);
+  template <class F>
+  void RunListedPass(std::vector<Component*> Scene::PassLists::*which, F&& f);
   void TeardownScene(Scene& s);
   // Structural changes that would shift a container being walked wait for the walk to end.
   struct Walk {

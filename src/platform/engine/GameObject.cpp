@@ -17,7 +17,9 @@ Engine& GameObject::engine() const { return scene_->engine(); }
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->passes_ = typeid(*raw) == raw->PassesClass() ? raw->Passes() : Component::kAllPasses;
   components_.push_back(std::move(c));
+  ++scene_->structure_;
   engine().TouchTree();
   if (pendingAwake_ || !activeInHierarchy_) return;
   Engine::Scope scope(engine());

@@ -23,6 +23,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   GameObject* raw = o.get();
   raw->serial_ = engine_.NextSerial();
   objects_.push_back(std::move(o));
+  ++structure_;
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
@@ -56,6 +57,8 @@ std::unique_ptr<GameObject> Scene::Take(GameObject* o) {
   if (it == objects_.end()) return nullptr;
   auto out = std::move(*it);
   objects_.erase(it);
+  ++structure_;
+  ++removals_;
   return out;
 }
 
@@ -65,6 +68,20 @@ void Scene::Adopt(std::unique_ptr<GameObject> o) {
   auto pos = std::upper_bound(objects_.begin(), objects_.end(), o->serial_,
                               [](long s, auto& p) { return s < p->serial_; });
   objects_.insert(pos, std::move(o));
+  ++structure_;
+}
+
+void Scene::RefreshPassLists() {
+  if (passes_.builtAt == structure_) return;
+  passes_.builtAt = structure_;
+  for (auto* l : {&passes_.fixed, &passes_.update, &passes_.late, &passes_.unstarted}) l->clear();
+  for (auto& o : objects_)
+    for (auto& c : o->components_) {
+      if (c->passes_ & Component::kFixedUpdatePass) passes_.fixed.push_back(c.get());
+      if (c->passes_ & Component::kUpdatePass) passes_.update.push_back(c.get());
+      if (c->passes_ & Component::kLateUpdatePass) passes_.late.push_back(c.get());
+      if (!c->started_) passes_.unstarted.push_back(c.get());
+    }
 }
 
 }  // namespace brim

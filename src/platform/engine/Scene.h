@@ -71,6 +71,20 @@ class Scene {
   struct SystemMap : std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> {};
   SystemMap systems_;
   std::vector<std::pair<std::type_index, SceneSystem*>> systemOrder_;
+
+  // The engine's per-frame passes walk these instead of every object: the components whose
+  // class has the hook, in object then component order. Any change to the object list or to
+  // an object's components (structure_) rebuilds them before the next pass.
+  struct PassLists {
+    long builtAt = -1;
+    std::vector<Component*> fixed, update, late;
+    std::vector<Component*> unstarted;  // not started when built; pruned as they start
+    int inUse = 0;                      // passes walking them: no rebuild under their feet
+  };
+  void RefreshPassLists();
+  long structure_ = 0;
+  long removals_ = 0;  // objects or components gone: a walked list may hold freed ones
+  PassLists passes_;
 };
 
 }  // namespace brim
