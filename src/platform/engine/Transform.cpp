@@ -1,5 +1,8 @@
 #include "platform/engine/Transform.h"
 
+#include <atomic>
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -18,19 +21,61 @@ glm::mat4 Transform::LocalMatrix() const {
   return glm::scale(m, localScale);
 }
 
-glm::mat4 Transform::WorldMatrix() const {
-  Transform* p = parent();
-  return p ? p->WorldMatrix() * LocalMatrix() : LocalMatrix();
+namespace {
+// Results worked out anywhere get distinct stamps, so a transform freed and another made at
+// its address cannot pass for the one a child last read.
+std::uint64_t NextStamp() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const glm::mat4& Transform::CachedWorld() const {
+  const Transform* p = parent();
+  const glm::mat4* above = p ? &p->CachedWorld() : nullptr;
+  const std::uint64_t aboveStamp = p ? p->world_.stamp : 0;
+  WorldCache& w = world_;
+  if (w.stamp == 0 || w.parent != p || w.parentStamp != aboveStamp || !SameBits(w.local.position, localPosition) ||
+      !SameBits(w.local.rotation, localRotation) || !SameBits(w.local.scale, localScale)) {
+    w.matrix = above ? *above * LocalMatrix() : LocalMatrix();
+    w.local = {localPosition, localRotation, localScale};
+    w.parent = p;
+    w.parentStamp = aboveStamp;
+    w.stamp = NextStamp();
+  }
+  return w.matrix;
+}
+
+const glm::quat& Transform::CachedRotation() const {
+  const Transform* p = parent();
+  const glm::quat* above = p ? &p->CachedRotation() : nullptr;
+  const std::uint64_t aboveStamp = p ? p->rotation_.stamp : 0;
+  RotationCache& r = rotation_;
+  if (r.stamp == 0 || r.parent != p || r.parentStamp != aboveStamp || !SameBits(r.local, localRotation)) {
+    r.rotation = above ? *above * localRotation : localRotation;
+    r.local = localRotation;
+    r.parent = p;
+    r.parentStamp = aboveStamp;
+    r.stamp = NextStamp();
+  }
+  return r.rotation;
+}
+
+glm::mat4 Transform::WorldMatrix() const { return CachedWorld(); }
 
 glm::vec3 Transform::position() const {
   Transform* p = parent();
-  return p ? glm::vec3(p->WorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+  return p ? glm::vec3(p->CachedWorld() * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 
 glm::quat Transform::rotation() const {
   Transform* p = parent();
-  return p ? p->rotation() * localRotation : localRotation;
+  return p ? p->CachedRotation() * localRotation : localRotation;
 }
 
 glm::vec3 Transform::lossyScale() const {
@@ -40,12 +85,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
   Transform* p = parent();
-  localPosition = p ? glm::vec3(glm::inverse(p->WorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+  localPosition = p ? glm::vec3(glm::inverse(p->CachedWorld()) * glm::vec4(world, 1.0f)) : world;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   Transform* p = parent();
-  localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
+  localRotation = p ? glm::normalize(glm::inverse(p->CachedRotation()) * world) : world;
 }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }

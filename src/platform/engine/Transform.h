@@ -1,5 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object relative to its parent.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -42,7 +44,35 @@ class Transform {
   void Rotate(const glm::vec3& eulerDeg);  // local-space rotation
 
  private:
+  // The world matrix and rotation as last worked out, with what they came from: the local
+  // values (compared bit for bit, as they are public and written directly) and the parent's
+  // own result (its stamp). A read that finds them unchanged reuses the result, which is the
+  // very value working it out again would give.
+  struct Local {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+  };
+  struct WorldCache {
+    Local local{};
+    const Transform* parent = nullptr;
+    std::uint64_t parentStamp = 0;
+    std::uint64_t stamp = 0;  // 0: never worked out
+    glm::mat4 matrix{1.0f};
+  };
+  struct RotationCache {
+    glm::quat local{};
+    const Transform* parent = nullptr;
+    std::uint64_t parentStamp = 0;
+    std::uint64_t stamp = 0;
+    glm::quat rotation{};
+  };
+  const glm::mat4& CachedWorld() const;
+  const glm::quat& CachedRotation() const;
+
   GameObject* owner_;
+  mutable WorldCache world_;
+  mutable RotationCache rotation_;
 };
 
 }  // namespace brim
