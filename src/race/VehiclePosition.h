@@ -15,6 +15,10 @@ class Text;
 class VehiclePosition : public Component {
   BRIM_COMPONENT(VehiclePosition)
  public:
+  // Looked up on every car several times a frame: a kind bit (see platform/ui/UiKinds.h).
+  static constexpr std::uint32_t kKind = 1u << 16;
+  using KindClass = VehiclePosition;
+  VehiclePosition() { AddKinds(kKind); }
   enum class CarType { Player = 0, AI = 1 };
 
   static constexpr const char* kInRace = "In Race";

@@ -14,6 +14,8 @@ constexpr std::uint32_t RectTransform = 1u << 5;
 constexpr std::uint32_t ScrollRect = 1u << 6;
 constexpr std::uint32_t InputField = 1u << 7;
 constexpr std::uint32_t Canvas = 1u << 8;
+// Bits 9 to 15 belong to the vehicle kit (platform/vehicle/CarController.h), 16 and up to the
+// game (race/VehiclePosition.h): one bit, one class.
 
 }  // namespace brim::UiKind
 

@@ -42,7 +42,7 @@ struct CarController::Vehicle : btRaycastVehicle {
 };
 
 EventOf<CarController*, const Collision&> CarController::onPlayerCollision;
-CarController::CarController() = default;
+CarController::CarController() { AddKinds(kKind); }
 
 std::vector<CarController*> CarController::All(Engine& engine) {
   return engine.System<EngineList<CarController>>().Live();

@@ -32,6 +32,9 @@ class CarController : public Component {
   BRIM_COMPONENT(CarController)
 
  public:
+  // Looked up on cars every frame: a kind bit (see platform/ui/UiKinds.h).
+  static constexpr std::uint32_t kKind = 1u << 9;
+  using KindClass = CarController;
   CarController();
   ~CarController() override;
 
