@@ -19,6 +19,9 @@ void LoadingScreenExample::Describe(Fields& f) {
 
 void LoadingScreenExample::Awake() {
   setInititialValue();
+  // The menu is built unseen during the wait, so it is there the moment the wait ends.
+  if (loadOnStart)
+    if (LoadingScreen* kit = loadingScreen.get()) kit->Prepare(SceneName);
   StartCoroutine(DelayedSceneExit());
   engine().screen().sleepTimeout = ScreenSettings::kNeverSleep;
 }

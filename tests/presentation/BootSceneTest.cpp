@@ -32,15 +32,15 @@ TEST(BootScene, FirstRunInitialisesTheProfileAndOpensTheGarageOnlyMenu) {
   for (const char* absent : {"storyProgress", "level", "Tutorial", "chapterProgress"}) EXPECT_FALSE(p.HasKey(absent)) << absent;
   EXPECT_EQ(b.boot->SceneName, "UI Garage Only");
   EXPECT_EQ(b.w.engine().screen().sleepTimeout, ScreenSettings::kNeverSleep);
-  b.w.Run(0.9f);
-  EXPECT_EQ(b.scene(), "Boot");
-  b.w.Run(0.15f);  // the kit builds the menu behind its loading screen
   LoadingScreen* kit = b.boot->loadingScreen.get();
   ASSERT_NE(kit, nullptr);
-  EXPECT_TRUE(kit->loading());
+  b.w.Run(0.9f);
+  // The kit builds the menu unseen during the wait, so the menu opens as the wait ends.
+  EXPECT_EQ(b.scene(), "Boot");
   EXPECT_EQ(kit->sceneName(), "UI Garage Only");
-  EXPECT_TRUE(kit->screen->activeSelf());
-  b.w.Run(0.5f);
+  EXPECT_FALSE(kit->loading());
+  EXPECT_FALSE(kit->screen->activeSelf());
+  b.w.Run(0.15f);
   EXPECT_EQ(b.scene(), "UI Garage Only");
 }
 

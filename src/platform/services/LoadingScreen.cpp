@@ -22,22 +22,54 @@ void LoadingScreen::Methods(MethodTable& m) {
 }
 
 bool LoadingScreen::LoadScene(const std::string& name) {
+  if (build_ && !requested_ && name == name_) {  // prepared: finish what is left
+    requested_ = true;
+    if (build_->done()) {
+      Log::Info("Loading screen: '{}' was built ahead in {} frames", name_, buildFrames_);
+      engine().ActivateBuilt(std::move(build_));
+      return true;
+    }
+    ShowScreen();
+    return true;
+  }
   if (build_) {
     Log::Warning("Loading screen: already loading '{}', '{}' is ignored", name_, name);
     return false;
   }
+  if (!Begin(name)) return false;
+  requested_ = true;
+  ShowScreen();
+  return true;
+}
+
+bool LoadingScreen::Prepare(const std::string& name) {
+  if (build_) {
+    Log::Warning("Loading screen: already loading '{}', '{}' is ignored", name_, name);
+    return false;
+  }
+  return Begin(name);
+}
+
+bool LoadingScreen::Begin(const std::string& name) {
   build_ = engine().BuildSceneInSteps(name);
   if (!build_) return false;
   name_ = name;
+  requested_ = false;
+  shown_ = false;
+  buildFrames_ = 0;
+  // Asked for this frame: the first step comes with the next.
+  startedFrame_ = engine().time().frameCount;
+  return true;
+}
+
+void LoadingScreen::ShowScreen() {
+  shown_ = true;
   // Wall-clock time: a stalled frame (a first draw, say) counts in full, and a paused
   // game does not hold the switch.
   startedAt_ = engine().time().realtimeSinceStartup;
-  buildFrames_ = 0;
-  // The screen goes up at 0 before any work, so its first frame is drawn at once.
-  startedFrame_ = engine().time().frameCount;
+  // The screen goes up before any more work, so its first frame is drawn at once.
   if (GameObject* s = screen.get()) s->SetActive(true);
-  Show(0.0f);
-  return true;
+  Show(build_->progress());
 }
 
 void LoadingScreen::Update() {
@@ -46,9 +78,10 @@ void LoadingScreen::Update() {
   if (!build_->done()) {
     build_->Step(objectsPerFrame);
     ++buildFrames_;
-    Show(build_->progress());
+    if (shown_) Show(build_->progress());
   }
-  if (!build_->done() || engine().time().realtimeSinceStartup - startedAt_ + 1e-6 < minimumSeconds) return;
+  if (!requested_ || !build_->done()) return;
+  if (shown_ && engine().time().realtimeSinceStartup - startedAt_ + 1e-6 < minimumSeconds) return;
   Log::Info("Loading screen: '{}' built in {} frames", name_, buildFrames_);
   engine().ActivateBuilt(std::move(build_));
 }

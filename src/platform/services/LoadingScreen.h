@@ -13,6 +13,10 @@
 // Scene file: {"type": "LoadingScreen", "screen": {"ref": "Canvas/Loading"},
 //              "progressBar": {"ref": "Canvas/Loading/Bar/Fill"}, "minimumSeconds": 0.5}
 // Code: scene->GetComponent<LoadingScreen>()->LoadScene("UI").
+//
+// Prepare(name) builds the scene the same way ahead of time with no screen shown, so a
+// LoadScene(name) that follows switches at the end of its own frame when the build is done
+// (no screen, no minimum time), or shows the screen for the rest of the build.
 #include <memory>
 #include <string>
 
@@ -39,7 +43,9 @@ class LoadingScreen : public Component {
 
   // Starts the load; false when the scene is unknown or a load is already running.
   bool LoadScene(const std::string& name);
-  bool loading() const { return build_ != nullptr; }
+  // Starts building `name` unseen; false when the scene is unknown or a load is running.
+  bool Prepare(const std::string& name);
+  bool loading() const { return build_ != nullptr && requested_; }  // a LoadScene under way
   const std::string& sceneName() const { return name_; }
   // 0..1, the share of the scene built (1 once it is built).
   float progress() const { return progress_; }
@@ -47,6 +53,8 @@ class LoadingScreen : public Component {
   int buildFrames() const { return buildFrames_; }
 
  private:
+  bool Begin(const std::string& name);
+  void ShowScreen();
   void Show(float share);
   std::unique_ptr<SceneBuild> build_;
   std::string name_;
@@ -54,6 +62,8 @@ class LoadingScreen : public Component {
   float progress_ = 0.0f;
   int buildFrames_ = 0;
   long startedFrame_ = -1;
+  bool requested_ = false;  // LoadScene asked for the switch (else only prepared)
+  bool shown_ = false;      // the screen is up, so its minimum time counts
 };
 
 }  // namespace brim

@@ -112,5 +112,35 @@ TEST_F(LoadingScreenTest, ASecondLoadIsIgnoredAndAnUnknownSceneChangesNothing) {
   EXPECT_EQ(e().sceneLoadCount(), 1);
 }
 
+// Built ahead unseen: the load asked for after the build switches at the end of its own frame
+// with no screen; asked for halfway, the screen shows the rest and its minimum time counts.
+TEST_F(LoadingScreenTest, APreparedSceneSwitchesAtOnceOnceBuilt) {
+  ASSERT_TRUE(kit->Prepare("Next"));
+  EXPECT_FALSE(kit->loading());
+  w.Frames(10);
+  EXPECT_FALSE(Switched()) << "prepared only";
+  EXPECT_FALSE(screen->activeSelf());
+  EXPECT_FALSE(kit->Prepare("Next"));
+  ASSERT_TRUE(kit->LoadScene("Next"));
+  EXPECT_FALSE(screen->activeSelf());
+  w.Frames(1);
+  EXPECT_TRUE(Switched());
+  EXPECT_EQ(e().activeScene().objects().size(), 30u);
+  EXPECT_EQ(e().sceneLoadCount(), 1);
+}
+
+TEST_F(LoadingScreenTest, APreparedSceneAskedForHalfwayShowsTheScreenForTheRest) {
+  ASSERT_TRUE(kit->Prepare("Next"));
+  w.Frames(1);  // one step of ten objects
+  ASSERT_TRUE(kit->LoadScene("Next"));
+  EXPECT_TRUE(screen->activeSelf());
+  EXPECT_FLOAT_EQ(bar->fillAmount(), 10.0f / 30);
+  w.Frames(2);
+  EXPECT_FLOAT_EQ(bar->fillAmount(), 1.0f);
+  EXPECT_FALSE(Switched()) << "the screen stays up its minimum time";
+  w.Run(0.5f);
+  EXPECT_TRUE(Switched());
+}
+
 }  // namespace
 }  // namespace brim
