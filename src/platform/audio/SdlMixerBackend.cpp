@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
@@ -151,6 +152,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(int channels) {
 SdlMixerBackend::SdlMixerBackend(int channels, bool ownsSubsystem)
     : ownsSubsystem_(ownsSubsystem), pool_(channels), paused_(static_cast<size_t>(channels), false) {
   for (int i = 0; i < channels; ++i) voices_.push_back(std::make_unique<PitchedVoice>());
+  waiting_.resize(static_cast<size_t>(channels));
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
@@ -195,33 +197,59 @@ const SdlMixerBackend::Chunk* SdlMixerBackend::ChunkFor(const std::shared_ptr<Au
   return &stored.second;
 }
 
+bool SdlMixerBackend::Busy(int ch) const { return Mix_Playing(ch) != 0 || waiting_[ch].clip != nullptr; }
+
 VoiceId SdlMixerBackend::Play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& p) {
   if (!clip) return 0;
-  const Chunk* chunk = ChunkFor(clip);
-  if (!chunk) return 0;
+  const bool ready = clip->loaded() || chunks_.count(clip.get()) != 0;
+  const Chunk* chunk = ready ? ChunkFor(clip) : nullptr;
+  if (ready && !chunk) return 0;
   VoiceId id = NextVoiceId();
-  int ch = pool_.Acquire(id, std::clamp(p.priority, 0, 256), [](int c) { return Mix_Playing(c) != 0; });
+  int ch = pool_.Acquire(id, std::clamp(p.priority, 0, 256), [this](int c) { return Busy(c); });
   if (ch < 0) return 0;
-  // Halting clears the channel's effects; the new one is registered before the chunk
-  // starts, so the first buffer already plays at the voice's pitch.
+  waiting_[ch] = {};
   Mix_HaltChannel(ch);
   Mix_UnregisterAllEffects(ch);
+  paused_[ch] = false;
+  if (!ready) {
+    waiting_[ch] = {clip, p};
+    return id;
+  }
+  if (!StartOn(ch, clip, *chunk, p)) {
+    pool_.Release(ch);
+    return 0;
+  }
+  return id;
+}
+
+bool SdlMixerBackend::StartOn(int ch, const std::shared_ptr<AudioClip>& clip, const Chunk& chunk, const VoiceParams& p) {
+  // Halting clears the channel's effects; the new one is registered before the chunk
+  // starts, so the first buffer already plays at the voice's pitch.
   PitchedVoice& v = *voices_[ch];
-  v.Reset(chunk->pcm.data(), static_cast<uint32_t>(chunk->pcm.size() / 2), p.loop, p.pitch,
+  v.Reset(chunk.pcm.data(), static_cast<uint32_t>(chunk.pcm.size() / 2), p.loop, p.pitch,
           static_cast<double>(p.startTime) * AudioClip::kFrequency);
   Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(p.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
   if (Mix_RegisterEffect(ch, RenderVoice, nullptr, &v) == 0)
     Log::Warning("Audio: voice effect not set on channel {} ({})", ch, Mix_GetError());
   // The chunk loops; a non-looping voice ends by expiry (and renders silence past its end).
-  if (Mix_PlayChannel(ch, chunk->chunk, -1) < 0) {
+  if (Mix_PlayChannel(ch, chunk.chunk, -1) < 0) {
     Log::Warning("Audio: clip '{}' could not be played ({})", clip->name(), Mix_GetError());
     Mix_UnregisterAllEffects(ch);
-    pool_.Release(ch);
-    return 0;
+    return false;
   }
-  paused_[ch] = false;
+  if (paused_[ch]) Mix_Pause(ch);
   UpdateExpiry(ch);
-  return id;
+  return true;
+}
+
+void SdlMixerBackend::Update() {
+  for (int ch = 0; ch < static_cast<int>(waiting_.size()); ++ch) {
+    Waiting& w = waiting_[ch];
+    if (!w.clip || !w.clip->loaded()) continue;
+    const Waiting go = std::exchange(w, {});
+    const Chunk* chunk = ChunkFor(go.clip);
+    if (!chunk || !StartOn(ch, go.clip, *chunk, go.params)) pool_.Release(ch);
+  }
 }
 
 void SdlMixerBackend::UpdateExpiry(int ch) {
@@ -238,6 +266,7 @@ void SdlMixerBackend::UpdateExpiry(int ch) {
 void SdlMixerBackend::Stop(VoiceId id) {
   int ch = pool_.ChannelOf(id);
   if (ch < 0) return;
+  waiting_[ch] = {};
   Mix_HaltChannel(ch);
   pool_.Release(ch);
   paused_[ch] = false;
@@ -260,12 +289,14 @@ void SdlMixerBackend::Resume(VoiceId id) {
 
 void SdlMixerBackend::SetVolume(VoiceId id, float volume) {
   int ch = pool_.ChannelOf(id);
+  if (ch >= 0 && waiting_[ch].clip) waiting_[ch].params.volume = volume;
   if (ch >= 0) Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlMixerBackend::SetPitch(VoiceId id, float pitch) {
   int ch = pool_.ChannelOf(id);
   if (ch < 0) return;
+  if (waiting_[ch].clip) waiting_[ch].params.pitch = pitch;
   voices_[ch]->SetPitch(pitch);
   UpdateExpiry(ch);
 }
@@ -273,17 +304,20 @@ void SdlMixerBackend::SetPitch(VoiceId id, float pitch) {
 void SdlMixerBackend::SetLoop(VoiceId id, bool loop) {
   int ch = pool_.ChannelOf(id);
   if (ch < 0) return;
+  if (waiting_[ch].clip) waiting_[ch].params.loop = loop;
   voices_[ch]->SetLoop(loop);
   UpdateExpiry(ch);
 }
 
 bool SdlMixerBackend::IsPlaying(VoiceId id) const {
   int ch = pool_.ChannelOf(id);
+  if (ch >= 0 && waiting_[ch].clip) return !paused_[ch];
   if (ch < 0 || paused_[ch] || Mix_Playing(ch) == 0) return false;
   return !voices_[ch]->finished();
 }
 
 void SdlMixerBackend::StopAll() {
+  std::fill(waiting_.begin(), waiting_.end(), Waiting{});
   Mix_HaltChannel(-1);
   pool_.ReleaseAll();
   std::fill(paused_.begin(), paused_.end(), false);
@@ -292,6 +326,7 @@ void SdlMixerBackend::StopAll() {
 double SdlMixerBackend::Position(VoiceId id) const {
   int ch = pool_.ChannelOf(id);
   if (ch < 0) return -1.0;
+  if (waiting_[ch].clip) return waiting_[ch].params.startTime;
   return voices_[ch]->cursor() / AudioClip::kFrequency;
 }
 

@@ -52,12 +52,27 @@ class SdlMixerBackend : public AudioBackend {
     Mix_Chunk* chunk = nullptr;
   };
   const Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);
+  bool StartOn(int channel, const std::shared_ptr<AudioClip>& clip, const Chunk& chunk, const VoiceParams& p);
   void UpdateExpiry(int channel);
+  bool Busy(int channel) const;
+
+ public:
+  // Starts the voices whose clips were still being made when played.
+  void Update() override;
+
+ private:
 
   bool ownsSubsystem_;
   VoicePool pool_;
   std::vector<std::unique_ptr<PitchedVoice>> voices_;  // one per channel
   std::vector<bool> paused_;
+  // Per channel: a voice played while its clip was still being made (on the worker). It
+  // holds its channel and starts once the clip is ready, so the frame never waits for it.
+  struct Waiting {
+    std::shared_ptr<AudioClip> clip;
+    VoiceParams params;
+  };
+  std::vector<Waiting> waiting_;
   // Keyed by clip; the clip is kept alive so its address is not reused by another.
   std::map<const AudioClip*, std::pair<std::shared_ptr<AudioClip>, Chunk>> chunks_;
 };

@@ -1,6 +1,8 @@
 #include "platform/services/LoadingScreen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -22,6 +24,13 @@ void LoadingScreen::Methods(MethodTable& m) {
 }
 
 bool LoadingScreen::LoadScene(const std::string& name) {
+  if (!waiting_.empty() && name == waiting_) {  // prepared, not begun: begin now
+    waiting_.clear();
+    if (!Begin(name)) return false;
+    requested_ = true;
+    ShowScreen();
+    return true;
+  }
   if (build_ && !requested_ && name == name_) {  // prepared: finish what is left
     requested_ = true;
     if (build_->done()) {
@@ -43,11 +52,22 @@ bool LoadingScreen::LoadScene(const std::string& name) {
 }
 
 bool LoadingScreen::Prepare(const std::string& name) {
-  if (build_) {
+  if (build_ || !waiting_.empty()) {
     Log::Warning("Loading screen: already loading '{}', '{}' is ignored", name_, name);
     return false;
   }
-  return Begin(name);
+  const auto& table = engine().sceneTable();
+  if (std::none_of(table.begin(), table.end(), [&](const SceneEntry& e) { return e.name == name; })) {
+    Log::Error("Scene '{}' is not in the scene table", name);
+    return false;
+  }
+  // Reading the scene file takes a while: the frame asked in and the next (the running
+  // scene's first picture, at a start) go first.
+  waiting_ = name;
+  name_ = name;
+  requested_ = false;
+  startedFrame_ = engine().time().frameCount + 1;
+  return true;
 }
 
 bool LoadingScreen::Begin(const std::string& name) {
@@ -73,6 +93,11 @@ void LoadingScreen::ShowScreen() {
 }
 
 void LoadingScreen::Update() {
+  if (!waiting_.empty() && engine().time().frameCount > startedFrame_) {
+    const std::string name = std::exchange(waiting_, {});
+    Begin(name);
+    return;
+  }
   if (!build_) return;
   if (engine().time().frameCount == startedFrame_) return;  // asked for this frame: start with the next
   if (!build_->done()) {

@@ -14,9 +14,10 @@
 //              "progressBar": {"ref": "Canvas/Loading/Bar/Fill"}, "minimumSeconds": 0.5}
 // Code: scene->GetComponent<LoadingScreen>()->LoadScene("UI").
 //
-// Prepare(name) builds the scene the same way ahead of time with no screen shown, so a
-// LoadScene(name) that follows switches at the end of its own frame when the build is done
-// (no screen, no minimum time), or shows the screen for the rest of the build.
+// Prepare(name) builds the scene the same way ahead of time with no screen shown, beginning
+// two frames later (a start draws its first picture first), so a LoadScene(name) that follows
+// switches at the end of its own frame when the build is done (no screen, no minimum time),
+// or shows the screen for the rest of the build.
 #include <memory>
 #include <string>
 
@@ -64,6 +65,7 @@ class LoadingScreen : public Component {
   long startedFrame_ = -1;
   bool requested_ = false;  // LoadScene asked for the switch (else only prepared)
   bool shown_ = false;      // the screen is up, so its minimum time counts
+  std::string waiting_;     // prepared, the build not begun yet
 };
 
 }  // namespace brim

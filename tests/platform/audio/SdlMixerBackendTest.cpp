@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -62,6 +63,35 @@ TEST_F(SdlMixerTest, OpensOnTheDummyDriverAndPlays) {
   mixer->Stop(v);
   EXPECT_FALSE(mixer->IsPlaying(v));
   EXPECT_EQ(mixer->ChannelOf(v), -1);
+}
+
+// A clip still being made (on the sound worker) is never waited for: its voice holds the
+// channel, counts as playing and starts with the first update after the clip is ready.
+TEST_F(SdlMixerTest, AVoiceWhoseClipIsNotMadeYetStartsOnceItIs) {
+  auto later = std::make_shared<AudioClip>("Later", 1, 0.5f, [](std::vector<float>& out, int, int) {
+    std::fill(out.begin(), out.end(), 0.25f);
+  });
+  VoiceParams p;
+  p.loop = true;
+  const VoiceId v = mixer->Play(later, p);
+  ASSERT_NE(v, 0u);
+  EXPECT_FALSE(later->loaded()) << "Play made the clip itself";
+  EXPECT_TRUE(mixer->IsPlaying(v));
+  EXPECT_EQ(mixer->Position(v), 0.0);
+  mixer->Update();
+  EXPECT_EQ(mixer->Position(v), 0.0) << "started before its clip was there";
+  later->LoadData();
+  mixer->Update();
+  EXPECT_TRUE(WaitFor([&] { return mixer->Position(v) > 0.0; })) << "the voice never rendered";
+  // Stopped while waiting: it never starts, and its channel is free again.
+  auto never = std::make_shared<AudioClip>("Never", 1, 0.5f, nullptr);
+  const VoiceId w = mixer->Play(never, p);
+  ASSERT_NE(w, 0u);
+  mixer->Stop(w);
+  EXPECT_FALSE(mixer->IsPlaying(w));
+  never->LoadData();
+  mixer->Update();
+  EXPECT_EQ(mixer->ChannelOf(w), -1);
 }
 
 TEST_F(SdlMixerTest, ANonLoopingVoiceEndsOnItsOwn) {

@@ -115,12 +115,14 @@ TEST_F(LoadingScreenTest, ASecondLoadIsIgnoredAndAnUnknownSceneChangesNothing) {
 // Built ahead unseen: the load asked for after the build switches at the end of its own frame
 // with no screen; asked for halfway, the screen shows the rest and its minimum time counts.
 TEST_F(LoadingScreenTest, APreparedSceneSwitchesAtOnceOnceBuilt) {
+  EXPECT_FALSE(kit->Prepare("Nowhere"));
   ASSERT_TRUE(kit->Prepare("Next"));
   EXPECT_FALSE(kit->loading());
   w.Frames(10);
   EXPECT_FALSE(Switched()) << "prepared only";
   EXPECT_FALSE(screen->activeSelf());
   EXPECT_FALSE(kit->Prepare("Next"));
+  EXPECT_FALSE(kit->Prepare("Elsewhere"));
   ASSERT_TRUE(kit->LoadScene("Next"));
   EXPECT_FALSE(screen->activeSelf());
   w.Frames(1);
@@ -131,7 +133,7 @@ TEST_F(LoadingScreenTest, APreparedSceneSwitchesAtOnceOnceBuilt) {
 
 TEST_F(LoadingScreenTest, APreparedSceneAskedForHalfwayShowsTheScreenForTheRest) {
   ASSERT_TRUE(kit->Prepare("Next"));
-  w.Frames(1);  // one step of ten objects
+  w.Frames(3);  // two frames left alone, then one step of ten objects
   ASSERT_TRUE(kit->LoadScene("Next"));
   EXPECT_TRUE(screen->activeSelf());
   EXPECT_FLOAT_EQ(bar->fillAmount(), 10.0f / 30);
