@@ -86,9 +86,13 @@ void ControllerButton::Poll(const Input& in) {
     return;
   }
   // Further fingers on a touch screen: steering with one while the other holds the gas.
-  const Rect r = screenRect();
-  fingerHeld_ = std::any_of(in.extraFingers().begin(), in.extraFingers().end(),
-                            [&](glm::vec2 p) { return r.Contains(p); });
+  // The rect costs a walk up the canvas; most frames have no further finger to test.
+  fingerHeld_ = false;
+  if (!in.extraFingers().empty()) {
+    const Rect r = screenRect();
+    fingerHeld_ = std::any_of(in.extraFingers().begin(), in.extraFingers().end(),
+                              [&](glm::vec2 p) { return r.Contains(p); });
+  }
   // Inside a canvas that an event system serves, presses come from it (so overlays above the
   // button block them); elsewhere the button tests its own rect.
   const bool viaEvents = eventsSeen_ || (engine().FindSystem<UIEventSystem>() && RectTransform::RootCanvasOf(gameObject()));
