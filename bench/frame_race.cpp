@@ -7,7 +7,8 @@
 //    finished with glFinish so the rasteriser's work is counted. Reports median_ms, p99_ms, the
 //    CPU time of all threads per frame (cpu_ms: llvmpipe's rasteriser threads included), and
 //    the medians of its parts: step_ms, world_ms (3D, mini map included) and hud_ms (canvases
-//    and the swap); and the process's peak memory (peak_rss_mb).
+//    and the swap); the shadow-map texels drawn per frame (shadow_ktexels, thousands) and the
+//    process's peak memory (peak_rss_mb).
 //  - BM_StartToFirstFrame: the brimvolt executable started on race 3; what it logs as the time
 //    from process start to its first presented frame (first_frame_ms, median of the runs).
 //  - BM_GameWhileRacing: the executable racing for 1,200 frames; its peak memory.
@@ -105,6 +106,7 @@ void BM_RaceFrame(benchmark::State& state) {
       draw();
     }
     std::vector<double> frame, step, world, hud;
+    double shadowTexels = 0.0;
     timespec c0{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     for (auto _ : state) {
@@ -116,6 +118,7 @@ void BM_RaceFrame(benchmark::State& state) {
       scene->Render(e, kWidth, kHeight);
       glFinish();
       const auto t2 = std::chrono::steady_clock::now();
+      shadowTexels += static_cast<double>(scene->stats().stillShadowTexels + scene->stats().movingShadowTexels);
       ui->Begin(kWidth, kHeight);
       ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
       ui->End();
@@ -138,6 +141,8 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["draws"] = scene->stats().draws;
     state.counters["batches"] = scene->stats().batches;
     state.counters["peak_rss_mb"] = PeakRssMB();
+    // Shadow-map texels drawn per frame, thousands: what the shadow caching saves.
+    state.counters["shadow_ktexels"] = shadowTexels / 1000.0 / static_cast<double>(std::max<size_t>(frame.size(), 1));
     static const char* kLevels[] = {"Low", "Medium", "High", "Ultra"};
     state.SetLabel(std::string(kLevels[quality]) + ", race " + std::to_string(race) + ", " + window->glRenderer() +
                    (touchHidden ? ", touch controls hidden" : ""));

@@ -1,7 +1,8 @@
 // The main menu as a player sees it, at 1280x720 on whatever GL the machine has (Mesa
 // llvmpipe under SDL's offscreen driver on CI).
-//  - BM_MenuFrame: 800 frames of the full menu, 200 on each of the landing page, the career
-//    page, chapter 1's race list and the garage (its showroom drawn behind). A frame is the
+//  - BM_MenuFrame: 800 frames of the full menu at graphics quality 0 Low .. 3 Ultra (the
+//    argument), 200 on each of the landing page, the career page, chapter 1's race list and
+//    the garage (its showroom drawn behind). A frame is the
 //    engine step plus drawing the world and the canvases, finished with glFinish. Reports
 //    median_ms, p99_ms and the process's peak memory (peak_rss_mb).
 //  - BM_StartToMenu: the brimvolt executable started on a fresh profile, from process start
@@ -55,6 +56,9 @@ void BM_MenuFrame(benchmark::State& state) {
     bench::SetUpGame(e, kWidth, kHeight);
     e.prefs().SetInt(PrefKeys::PrefTutorial, 1);
     e.prefs().SetInt(PrefKeys::PrefStoryProgress, 4);
+    const int quality = static_cast<int>(state.range(0));
+    e.prefs().SetInt(PrefKeys::PrefGraphicsQuality, quality);
+    e.quality().SetQualityLevel(quality);
     if (!e.LoadSceneNow(1)) {
       state.SkipWithError("the menu scene did not load");
       return;
@@ -84,13 +88,14 @@ void BM_MenuFrame(benchmark::State& state) {
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p99_ms"] = Percentile(times, 0.99);
     state.counters["peak_rss_mb"] = PeakRssMB();
-    state.SetLabel(window->glRenderer());
+    static const char* kLevels[] = {"Low", "Medium", "High", "Ultra"};
+    state.SetLabel(std::string(kLevels[quality]) + ", " + window->glRenderer());
     e.Shutdown();
   }
   ui.reset();
   scene.reset();
 }
-BENCHMARK(BM_MenuFrame)->Iterations(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFrame)->DenseRange(0, 3)->ArgName("quality")->Iterations(800)->Unit(benchmark::kMillisecond);
 
 // Starts the game windowed (offscreen driver) on a fresh profile and returns the milliseconds
 // from the fork to the menu's first frame, read from its log as it happens; -1 on failure.

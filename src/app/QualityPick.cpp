@@ -8,6 +8,7 @@
 #include "presentation/SettingsOptions.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "platform/render/SoftwareRasteriser.h"
 #include "profile/PrefKeys.h"
 
 namespace brim::quality_pick {
@@ -15,21 +16,9 @@ namespace {
 
 constexpr int kFallbackHz = 60;  // a display that reports no rate (Xvfb, the offscreen driver)
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 }  // namespace
 
-bool IsSoftwareRenderer(std::string_view glRenderer) {
-  const std::string r = Lower(glRenderer);
-  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader",
-                           "microsoft basic render", "gdi generic"})
-    if (r.find(name) != std::string::npos) return true;
-  return false;
-}
+bool IsSoftwareRenderer(std::string_view glRenderer) { return IsSoftwareRasteriser(glRenderer); }
 
 int FirstGuess(std::string_view glRenderer, int maximum) {
   // A rasteriser on the CPU keeps 60 frames a second with hard shadows and no multisampling

@@ -27,6 +27,7 @@ std::string AdaptShader(std::string_view source, bool es) {
       "precision highp int;\n"
       "precision highp sampler2D;\n"
       "precision highp sampler2DShadow;\n"
+      "precision highp sampler2DArrayShadow;\n"
       "precision highp sampler3D;\n";
   out.append(source.substr(desktop.size()));
   return out;

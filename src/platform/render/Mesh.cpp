@@ -83,6 +83,8 @@ bool Mesh::Update(const MeshGeometry& data, std::string* error) {
     indexType_ = GL_UNSIGNED_INT;
   }
   glBindVertexArray(0);
+  static std::uint64_t serial = 0;
+  generation_ = ++serial;
   return true;
 }
 

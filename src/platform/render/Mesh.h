@@ -3,6 +3,7 @@
 // buffer, with a bounding sphere the renderer culls by.
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ class Mesh {
   unsigned indexType() const { return indexType_; }  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT
   const glm::vec3& boundsCentre() const { return centre_; }
   float boundsRadius() const { return radius_; }
+  // New with every upload, unique over all meshes: what was drawn can be told from what is.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   Mesh() = default;
@@ -36,6 +39,7 @@ class Mesh {
   unsigned indexType_ = 0;
   glm::vec3 centre_{0.0f};
   float radius_ = 0.0f;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace brim

@@ -8,7 +8,7 @@ namespace brim {
 struct RenderQuality {
   int level = 0;
   int msaaSamples = 0;        // 0 = no multisampled target
-  int shadowMapSize = 0;      // 0 = no shadows
+  int shadowMapSize = 0;      // texels a side of each shadow map; 0 = no shadows
   int shadowSoftness = 0;     // 0 hard edges, 1 filtered (soft), 2 filtered and widened
   float shadowDistance = 0;   // metres around the camera's focus that cast and take shadows
   bool particles = false;     // tyre smoke and contact sparks
@@ -46,7 +46,9 @@ struct RenderQuality {
         break;
       default:
         q.msaaSamples = 4;
-        q.shadowMapSize = 4096;
+        // Twice High's reach at the same map size: still things' shadows are kept between
+        // frames, so a bigger map would buy only memory.
+        q.shadowMapSize = 2048;
         q.shadowSoftness = 2;
         q.shadowDistance = 120.0f;
         q.particles = true;

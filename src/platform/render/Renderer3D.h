@@ -51,12 +51,19 @@ struct MeshMaterial {
   glm::vec2 uvScale{1.0f};
   bool unlit = false;  // ignores the light (signs, lamps, sky pieces); fog still applies
   float reflectivity = 0.0f;  // 0..1 of the sky mirrored at grazing angles (car paint)
+  // Does not move: its sun shadow is drawn once and kept while the same still things are
+  // drawn, where a moving one's is drawn every frame.
+  bool stationary = false;
 };
 
 struct RenderStats {
   int draws = 0;    // Draw() calls that survived culling
   int culled = 0;   // Draw() calls outside the view
   int batches = 0;  // GL draw calls issued
+  // Shadow-map texels drawn this frame: for still things (only what scrolled into the map, or
+  // all of it when they changed) and for moving ones (the box around them).
+  long stillShadowTexels = 0;
+  long movingShadowTexels = 0;
 };
 
 class Renderer3D {
@@ -72,9 +79,11 @@ class Renderer3D {
   void BeginFrame(const FrameParams& params, const RenderTarget& target);
   // Into any framebuffer of this size (a multisampled one resolved later).
   void BeginFrame(const FrameParams& params, unsigned framebuffer, int width, int height);
-  // A depth map of this many texels a side for the sun's shadows (0 drops it). Softness 0
+  // Depth maps of this many texels a side for the sun's shadows (0 drops them). Softness 0
   // gives hard edges, 1 filters them, 2 widens the filtered edge. Frames ask for shadows
-  // through FrameParams::shadowDistance.
+  // through FrameParams::shadowDistance. The map of still things scrolls with the view: it
+  // wraps around, so only the strip the view moved onto is drawn; moving things get a map
+  // of their own, drawn each frame in the box around them.
   bool SetShadowMap(int size, int softness, std::string* error);
   int shadowMapSize() const { return shadowSize_; }
   // mesh and texture must live until EndFrame().
@@ -98,6 +107,15 @@ class Renderer3D {
     std::uint32_t instance;
     bool shade;     // within the shadow map's box: casts and takes sun shadows
     bool castOnly;  // out of view, but its shadow may fall into it
+    bool moving;    // not stationary: drawn into the moving things' shadow map
+    glm::vec2 light;   // centre seen from the sun, in shadow-map texels
+    float lightRadius;  // bounding radius in shadow-map texels
+  };
+  // Texels of the sun's view, counted from the light's own origin (so they wrap in the map).
+  struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
   };
   struct Run {
     size_t begin, end;  // into the item list
@@ -109,7 +127,7 @@ class Renderer3D {
     std::unique_ptr<ShaderProgram> shader;
     int viewProj = -1, cameraPos = -1, toLight = -1, lightColour = -1, ambient = -1, fogColour = -1,
         fogDensity = -1, blend = -1, shadowMatrix = -1, shadowSoft = -1, shadowTexel = -1, reflect = -1,
-        skyHorizon = -1, skyZenith = -1;
+        skyHorizon = -1, skyZenith = -1, shadowWindow = -1, movingBoxes = -1, normalOffset = -1;
   };
 
   Renderer3D() = default;
@@ -118,19 +136,37 @@ class Renderer3D {
   void SetFrameUniforms(const Program& p) const;
   void DrawRun(const std::vector<Item>& items, const Run& run, size_t firstInstance);
   void BindInstances(size_t firstInstance);
-  void DrawShadowMap();
+  void PlaceShadowWindow(const glm::vec3& focus, const glm::vec3& toSun);
+  void UpdateShadowMaps();
+  // Still: clears `rect` of the still map and draws the still casters over it. Moving: copies
+  // the still map's `rect` into the moving one and draws the moving casters over that.
+  void DrawCasters(const TexelRect& rect, bool moving);
+  TexelRect Window() const;
   int ProgramIndex(bool textured, bool shade) const;
   bool InShadowBox(const glm::vec3& centre, float radius) const;
 
   Program programs_[8];
   std::unique_ptr<ShaderProgram> depthShader_;
   int depthViewProj_ = -1;
-  unsigned shadowTexture_ = 0, shadowFbo_ = 0;
+  // Two layers: [0] still things, kept between frames; [1] in the moving boxes, still and
+  // moving things, drawn each frame.
+  static constexpr size_t kMovingBoxes = 4;  // as many as the shader reads
+  unsigned shadowTexture_ = 0, shadowFbo_[2] = {0, 0};
   int shadowSize_ = 0;
   int shadowSoftness_ = 0;
   bool shadowed_ = false;  // this frame draws with the shadow map
-  glm::mat4 shadowMatrix_{1.0f};
-  float shadowRadius_ = 0.0f;  // half the side of the box the map covers, metres
+  glm::mat4 shadowMatrix_{1.0f};  // world to the map window's box, -1..1 (culling)
+  float shadowRadius_ = 0.0f;     // half the side of the box the map covers, metres
+  // The sun's view: its turn, the metres a texel covers, the depth span (metres along the
+  // rays) and the texel the map's window is centred on.
+  glm::mat4 lightRotation_{1.0f};
+  float shadowTexel_ = 0.0f;
+  float depthNear_ = 0.0f, depthFar_ = 1.0f;
+  int windowX_ = 0, windowY_ = 0;
+  bool stillValid_ = false;  // the still map holds the window's still things
+  std::uint64_t stillHash_ = 0, frameStillHash_ = 0;
+  std::vector<TexelRect> stillPending_;  // strips of the window still to draw
+  std::vector<TexelRect> movingRects_;  // this frame's moving casters, then the boxes drawn
   unsigned instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
 

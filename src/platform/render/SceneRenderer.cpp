@@ -14,12 +14,15 @@
 #include "platform/physics/MeshData.h"
 #include "platform/render/ColorLookupFilter.h"
 #include "platform/render/ColorLookupTable.h"
+#include "platform/render/EdgeSmoothPass.h"
+#include "platform/render/GL.h"
 #include "platform/render/Image.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/SceneryBuilder.h"
 #include "platform/render/SkyPass.h"
+#include "platform/render/SoftwareRasteriser.h"
 #include "platform/render/Texture.h"
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarController.h"
@@ -30,6 +33,13 @@ namespace brim {
 namespace {
 
 constexpr long kEvictAfterFrames = 120;  // GPU copies of meshes nobody drew for this long go
+// A mesh that kept its place and shape this many frames counts as still: its sun shadow is
+// kept from frame to frame (a parked car, a gate) until it moves again.
+constexpr int kStillAfterFrames = 30;
+// A scene without a track (a showroom, a menu's backdrop) is a few metres across: its sun
+// shadows reach this far, from maps at most this big (about the texel size of a race's).
+constexpr float kShowroomShadowDistance = 24.0f;
+constexpr int kShowroomShadowMap = 1024;
 
 glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -161,6 +171,10 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
   if (!r->filter_) return nullptr;
   r->sky_ = SkyPass::Create(error);
   if (!r->sky_) return nullptr;
+  r->edgeSmooth_ = EdgeSmoothPass::Create(error);
+  if (!r->edgeSmooth_) return nullptr;
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  r->smoothEdges_ = IsSoftwareRasteriser(name ? name : "");
   return r;
 }
 
@@ -175,7 +189,10 @@ void SceneRenderer::ApplyQuality(const RenderQuality& q) {
     tex->SetAnisotropy(q.anisotropy);
     tex->DropMipLevels(q.mipLevelsDropped);
   }
-  if (q.msaaSamples < 2) msaa_.reset();
+  if (q.msaaSamples < 2) {
+    msaa_.reset();
+    edgeSmooth_->Release();
+  }
   particles_.SetCapacity(static_cast<size_t>(std::max(q.particleBudget, 0)));
   if (!q.particles) {
     particles_.Clear();
@@ -310,14 +327,26 @@ void SceneRenderer::AddScenery(GameObject* trackRoot) {
     }
   }
   MeshMaterial lit;
-  MeshMaterial glow;
+  lit.stationary = true;
+  MeshMaterial glow = lit;
   glow.unlit = true;
   for (auto& m : s.lit) items_.push_back({m.get(), glm::mat4(1.0f), lit, true});
   for (auto& m : s.glow) items_.push_back({m.get(), glm::mat4(1.0f), glow, true});
 }
 
+bool SceneRenderer::Still(const void* key, const Mesh& mesh, const glm::mat4& model) {
+  Stillness& now = stillNext_[key];
+  auto before = stillness_.find(key);
+  if (before != stillness_.end() && before->second.model == model && before->second.generation == mesh.generation())
+    now.frames = before->second.frames + 1;
+  now.model = model;
+  now.generation = mesh.generation();
+  return now.frames >= kStillAfterFrames;
+}
+
 void SceneRenderer::Collect(Engine& engine) {
   items_.clear();
+  stillNext_.clear();
   WorldMatrices world;
   bool lit = false;
   std::vector<GameObject*> tracks;
@@ -336,7 +365,9 @@ void SceneRenderer::Collect(Engine& engine) {
         // Paint and glass of a car mirror the sky.
         if ((o->name == "Body" || o->name == "Cabin") && o->parent() && o->parent()->GetComponent<CarController>())
           m.reflectivity = o->name == "Body" ? 0.45f : 0.6f;
-        items_.push_back({mesh, world.Of(o), m, false});
+        const glm::mat4& model = world.Of(o);
+        m.stationary = Still(c, *mesh, model);
+        items_.push_back({mesh, model, m, false});
       } else if (type == typeid(MeshData)) {
         auto* md = static_cast<MeshData*>(c);
         if (!md->enabled() || !md->visible || md->positions.empty() || md->indices.empty()) continue;
@@ -361,7 +392,11 @@ void SceneRenderer::Collect(Engine& engine) {
         m.colour = ToVec(md->color);
         // A map shows the road and the cars; walls, markings and ground only crowd it.
         const bool mapDetail = o->name == "Walls" || o->name == "LaneMarkings" || o->name == "Ground";
-        if (mesh) items_.push_back({mesh, world.Of(o), m, mapDetail, o->name == "Road"});
+        if (mesh) {
+          const glm::mat4& model = world.Of(o);
+          m.stationary = Still(md, *mesh, model);
+          items_.push_back({mesh, model, m, mapDetail, o->name == "Road"});
+        }
       } else if (type == typeid(Light) && !lit) {
         auto* l = static_cast<Light*>(c);
         if (!l->enabled()) continue;
@@ -377,11 +412,13 @@ void SceneRenderer::Collect(Engine& engine) {
       }
     }
   });
+  std::swap(stillness_, stillNext_);
   if (!lit) {
     lightDirection_ = {-0.4f, -1.0f, -0.3f};
     lightColour_ = glm::vec3(1.0f);
     ambient_ = glm::vec3(0.35f);
   }
+  hasTrack_ = !tracks.empty();
   // The lowest graphics quality keeps to what the game itself put in the world.
   if (quality_.scenery)
     for (GameObject* t : tracks) AddScenery(t);
@@ -534,13 +571,19 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
   // first frames at most: a start-up screen then shows at once, and each lands in a frame of
   // its own.
   const bool nothingToDraw = items_.empty() && particles_.particles().empty();
+  const int shadowMap = hasTrack_ ? quality_.shadowMapSize : std::min(quality_.shadowMapSize, kShowroomShadowMap);
+  shadowDistance_ = hasTrack_ ? quality_.shadowDistance : std::min(quality_.shadowDistance, kShowroomShadowDistance);
+  if (shadowMap != shadowMapMade_) shadowMapPending_ = true;
   if (shadowMapPending_ && (!nothingToDraw || frame_ >= 2)) {
     shadowMapPending_ = false;
+    shadowMapMade_ = shadowMap;
     std::string error;
-    if (!renderer_->SetShadowMap(quality_.shadowMapSize, quality_.shadowSoftness, &error))
-      WarnOnce("No sun shadows: " + error);
+    if (!renderer_->SetShadowMap(shadowMap, quality_.shadowSoftness, &error)) WarnOnce("No sun shadows: " + error);
   }
-  const bool multisample = quality_.msaaSamples >= 2 && (!nothingToDraw || frame_ >= 3 || msaa_);
+  const bool antiAlias = quality_.msaaSamples >= 2 && (!nothingToDraw || frame_ >= 3 || msaa_ || edgeSmooth_->hasTarget());
+  const bool multisample = antiAlias && !smoothEdges_;
+  if (smoothEdges_) msaa_.reset();
+  else edgeSmooth_->Release();
   if (quality_.particles && engine.time().frameCount != effectsFrame_) {
     effectsFrame_ = engine.time().frameCount;
     effects_.Update(engine, engine.time().deltaTime, particles_);
@@ -599,7 +642,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     sky.sunColour = p.colourFilter->Grade(glm::min(sky.sunColour, glm::vec3(1.0f)));
   }
   if (!view->orthographic) {
-    if (renderer_->shadowMapSize() > 0) p.shadowDistance = quality_.shadowDistance;
+    if (renderer_->shadowMapSize() > 0) p.shadowDistance = shadowDistance_;
     p.reflections = quality_.reflections;
     p.skyHorizon = sky.horizon;
     p.skyZenith = sky.zenith;
@@ -610,9 +653,16 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     msaa_ = MultisampleTarget::Create(std::max(width, 1), std::max(height, 1), quality_.msaaSamples, &error);
     if (!msaa_) WarnOnce("No anti-aliasing: " + error);
   }
-  MultisampleTarget* msaa = multisample ? msaa_.get() : nullptr;
-  if (msaa) renderer_->BeginFrame(p, msaa->framebuffer(), width, height);
-  else renderer_->BeginFrame(p, width, height);
+  unsigned framebuffer = 0;  // the window's
+  if (multisample && msaa_) {
+    framebuffer = msaa_->framebuffer();
+  } else if (antiAlias && smoothEdges_) {
+    std::string error;
+    if (const RenderTarget* t = edgeSmooth_->Target(std::max(width, 1), std::max(height, 1), &error))
+      framebuffer = t->framebuffer();
+    else WarnOnce("No anti-aliasing: " + error);
+  }
+  renderer_->BeginFrame(p, framebuffer, width, height);
   DrawPass(false);
   renderer_->EndFrame();
   frameStats_ = renderer_->stats();
@@ -624,8 +674,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     over.clearColourBuffer = false;
     over.keepDepth = true;
     over.shadowDistance = 0.0f;
-    if (msaa) renderer_->BeginFrame(over, msaa->framebuffer(), width, height);
-    else renderer_->BeginFrame(over, width, height);
+    renderer_->BeginFrame(over, framebuffer, width, height);
     DrawParticles(over);
     renderer_->EndFrame();
     const RenderStats& more = renderer_->stats();
@@ -633,7 +682,8 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     frameStats_.culled += more.culled;
     frameStats_.batches += more.batches;
   }
-  if (msaa) msaa->ResolveTo(0);
+  if (framebuffer != 0 && multisample) msaa_->ResolveTo(0);
+  else if (framebuffer != 0) edgeSmooth_->Apply(0);
   Evict();
 }
 

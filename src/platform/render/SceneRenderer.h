@@ -36,6 +36,7 @@
 namespace brim {
 
 class ColorLookupFilter;
+class EdgeSmoothPass;
 class Engine;
 class GameObject;
 class Mesh;
@@ -87,6 +88,10 @@ class SceneRenderer {
   // level differs from the one applied last.
   void ApplyQuality(const RenderQuality& quality);
   const RenderQuality& quality() const { return quality_; }
+  // Anti-aliasing by a post pass over the picture instead of multisampling; on by itself on a
+  // software rasteriser, where every extra sample costs as much as the pixel.
+  void SetEdgeSmoothing(bool on) { smoothEdges_ = on; }
+  bool edgeSmoothing() const { return smoothEdges_; }
   ParticleSystem& particles() { return particles_; }
 
  private:
@@ -112,6 +117,8 @@ class SceneRenderer {
 
   SceneRenderer() = default;
   void Collect(Engine& engine);
+  // Whether what `key` draws kept its mesh and place long enough to count as still.
+  bool Still(const void* key, const Mesh& mesh, const glm::mat4& model);
   const Mesh* Primitive(const std::string& name);
   const Mesh* Upload(const std::shared_ptr<SceneMesh>& mesh);
   const Mesh* Upload(Object* owner, const MeshGeometry& data, std::uint64_t revision);
@@ -136,8 +143,17 @@ class SceneRenderer {
   std::unordered_map<const void*, Scenery> scenery_;
   std::set<std::string> warned_;
   std::vector<Item> items_;
+  struct Stillness {
+    glm::mat4 model{1.0f};
+    std::uint64_t generation = 0;
+    int frames = 0;  // frames in a row it stayed as it is
+  };
+  std::unordered_map<const void*, Stillness> stillness_, stillNext_;
   // The shadow map of the quality applied last, still to be made (see Render).
   bool shadowMapPending_ = false;
+  int shadowMapMade_ = -1;        // the size asked for last
+  float shadowDistance_ = 0.0f;   // this frame's reach of sun shadows
+  bool hasTrack_ = false;         // this frame's world holds a track
   // Light of the frame.
   glm::vec3 lightDirection_{-0.4f, -1.0f, -0.3f};
   glm::vec3 lightColour_{1.0f};
@@ -148,6 +164,8 @@ class SceneRenderer {
   RenderQuality quality_;
   int appliedLevel_ = -1;
   std::unique_ptr<MultisampleTarget> msaa_;
+  std::unique_ptr<EdgeSmoothPass> edgeSmooth_;
+  bool smoothEdges_ = false;
   ParticleSystem particles_;
   CarEffects effects_;
   long effectsFrame_ = -1;  // the engine frame the particles last moved for

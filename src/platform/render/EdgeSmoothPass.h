@@ -1,0 +1,38 @@
+#pragma once
+// Anti-aliasing as one full-screen pass over the finished 3D picture, for renderers where
+// multisampling is dear (a software rasteriser pays for every sample): the world is drawn
+// into Target(), then Apply() copies it onto the default framebuffer, blending across the
+// edges it finds by their contrast in brightness. Flat areas are copied as they are. The UI
+// goes on top afterwards, so text stays sharp.
+#include <memory>
+#include <string>
+
+namespace brim {
+
+class RenderTarget;
+class ShaderProgram;
+
+class EdgeSmoothPass {
+ public:
+  static std::unique_ptr<EdgeSmoothPass> Create(std::string* error);
+  ~EdgeSmoothPass();
+  EdgeSmoothPass(const EdgeSmoothPass&) = delete;
+  EdgeSmoothPass& operator=(const EdgeSmoothPass&) = delete;
+
+  // The surface to draw the world into, made or resized on demand; null if GL refuses.
+  RenderTarget* Target(int width, int height, std::string* error);
+  // Draws the target, smoothed, onto `framebuffer` (0 = the window) at the target's size.
+  void Apply(unsigned framebuffer);
+  // Gives back the surface (a screen without a 3D world needs none).
+  void Release();
+  bool hasTarget() const { return target_ != nullptr; }
+
+ private:
+  EdgeSmoothPass() = default;
+  std::unique_ptr<ShaderProgram> shader_;
+  std::unique_ptr<RenderTarget> target_;
+  unsigned vao_ = 0;
+  int uTexel_ = -1;
+};
+
+}  // namespace brim
