@@ -302,7 +302,14 @@ Prefs::OpenOutcome Prefs::TryOpen(std::string& why) {
     haveTable = rc == SQLITE_ROW;
   }
   if (!haveTable) {
-    if (!Exec(db_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)")) {
+    // A new file holds nothing to lose yet: its empty table need not wait for the disk (a
+    // first start would wait on it before its window opens). The first save is a full one
+    // and takes the file to the disk with it; a file cut off before that reads as damaged
+    // or empty, and a fresh one starts, as it would have.
+    Exec(db_, "PRAGMA synchronous=OFF");
+    const bool made = Exec(db_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)");
+    Exec(db_, "PRAGMA synchronous=FULL");
+    if (!made) {
       return fail(IsBusy(sqlite3_extended_errcode(db_)) ? OpenOutcome::InUse : OpenOutcome::Failed);
     }
   } else {
