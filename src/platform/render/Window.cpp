@@ -134,6 +134,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
+#ifndef BRIM_GL_ES
+  if (lastFrame_) glDeleteSync(static_cast<GLsync>(lastFrame_));
+#endif
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -195,6 +198,18 @@ bool Window::fullscreen() const {
   return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+  SDL_GL_SwapWindow(window_);
+#ifndef BRIM_GL_ES  // a browser paces frames itself, and WebGL may not wait on a fence
+  // At most one frame queued behind the one just shown: a software rasteriser otherwise lets
+  // the game run frames ahead without a swap interval, each frame holding its own copies of
+  // the streamed vertex data (60 MB more at Low, whose frames are quickest).
+  if (lastFrame_) {
+    glClientWaitSync(static_cast<GLsync>(lastFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    glDeleteSync(static_cast<GLsync>(lastFrame_));
+  }
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
+}
 
 }  // namespace brim

@@ -72,6 +72,7 @@ class Window {
   void* context_ = nullptr;
   bool ownsVideo_ = false;
   bool vsync_ = false;
+  void* lastFrame_ = nullptr;  // the fence of the frame shown last (a GLsync)
   std::string glVersion_;
   std::string glRenderer_;
 };
