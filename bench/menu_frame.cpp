@@ -2,9 +2,10 @@
 // llvmpipe under SDL's offscreen driver on CI).
 //  - BM_MenuFrame: 800 frames of the full menu at graphics quality 0 Low .. 3 Ultra (the
 //    argument), 200 on each of the landing page, the career page, chapter 1's race list and
-//    the garage (its showroom drawn behind). A frame is the
-//    engine step plus drawing the world and the canvases, finished with glFinish. Reports
-//    median_ms, p99_ms and the process's peak memory (peak_rss_mb).
+//    the garage (its showroom drawn behind). A frame is the engine step plus drawing the world
+//    and the canvases, finished with glFinish. Reports median_ms, p99_ms, the medians of its
+//    parts (step_ms; world_ms, the 3D; canvases_ms, the UI and the swap) and the process's
+//    peak memory (peak_rss_mb).
 //  - BM_StartToMenu: the brimvolt executable started on a fresh profile, from process start
 //    to the menu's first frame (its buttons take input from then on): the boot scene, its own
 //    1 s wait and the menu scene's load (menu_ms, median of the runs).
@@ -68,11 +69,27 @@ void BM_MenuFrame(benchmark::State& state) {
       state.SkipWithError("the menu has no UIManager");
       return;
     }
+    std::vector<double> step, world, canvases;
     auto frame = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
       e.Step(1.0f / 60.0f);
-      gl.Draw(e, kWidth, kHeight);
+      const auto t1 = std::chrono::steady_clock::now();
+      scene->Render(e, kWidth, kHeight);
+      glFinish();
+      const auto t2 = std::chrono::steady_clock::now();
+      ui->Begin(kWidth, kHeight);
+      ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
+      ui->End();
+      glFinish();
+      window->Swap();
+      step.push_back(Ms(t1 - t0));
+      world.push_back(Ms(t2 - t1));
+      canvases.push_back(Ms(std::chrono::steady_clock::now() - t2));
     };
     for (int i = 0; i < 60; ++i) frame();  // warm up: uploads, glyph pages, the opening curtain
+    step.clear();
+    world.clear();
+    canvases.clear();
     const std::vector<std::function<void()>> screens = {
         [&] { menu->NavigateToLanding(); }, [&] { menu->NavigateToCareer(); }, [&] { menu->OpenLevel(0); },
         [&] { menu->NavigateToGarage(); }};
@@ -87,6 +104,9 @@ void BM_MenuFrame(benchmark::State& state) {
     }
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p99_ms"] = Percentile(times, 0.99);
+    state.counters["step_ms"] = Percentile(step, 0.5);
+    state.counters["world_ms"] = Percentile(world, 0.5);
+    state.counters["canvases_ms"] = Percentile(canvases, 0.5);
     state.counters["peak_rss_mb"] = PeakRssMB();
     static const char* kLevels[] = {"Low", "Medium", "High", "Ultra"};
     state.SetLabel(std::string(kLevels[quality]) + ", " + window->glRenderer());
