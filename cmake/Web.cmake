@@ -73,7 +73,7 @@ function(brim_web_executable target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
-    "-sEXPORTED_FUNCTIONS=['_main','_brim_web_save','_brim_web_text','_brim_web_key','_brim_web_tilt','_brim_web_locate','_brim_web_scene','_brim_web_speed','_brim_web_pref','_brim_web_hit','_brim_web_open','_brim_web_clicks']"
+    "-sEXPORTED_FUNCTIONS=['_main','_brim_web_save','_brim_web_text','_brim_web_key','_brim_web_tilt','_brim_web_locate','_brim_web_scene','_brim_web_speed','_brim_web_pref','_brim_web_hit','_brim_web_open','_brim_web_clicks','_brim_web_steer','_brim_web_scroll','_malloc','_free']"
     "SHELL:--pre-js ${web}/pre.js"
     ${pack})
   # The page and its script sit beside the game's files.

@@ -56,6 +56,11 @@ namespace {
 // The stored frame cap (frames per second, 0 = none), for the settings to offer.
 constexpr const char* kFpsLimitKey = "FpsLimit";
 constexpr int kFallbackFps = 60;  // a display that reports no rate (Xvfb, some drivers)
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
 }  // namespace
 
 GameApp::GameApp(Options o) : opts_(std::move(o)) {}
@@ -161,10 +166,10 @@ int GameApp::Init(Frontend* frontend) {
       return 1;
     }
     frontend_ = frontend;
-    // Phones keep the default by memory; a desktop's picture is picked for its renderer and
-    // display, unless the player chose a level.
+    // Phones keep the default by memory; a desktop's picture, and a browser's on any device,
+    // is picked for its renderer (the browser's GPU) and display, unless the player chose a level.
     const std::string& platform = e.device().platform;
-    if (platform != "Android" && platform != "iOS") {
+    if (kBrowser || (platform != "Android" && platform != "IPhonePlayer")) {
       const int maximum = settings::MaxAllowedQuality(e);
       const quality_pick::Start pick =
           quality_pick::OnWindowStart(e.prefs(), frontend->RendererName(), frontend->RefreshRate(), maximum);
@@ -338,10 +343,13 @@ bool GameApp::Frame() {
   if (career_) career_->BeforeFrame(e);
   if (frontend_) {
     double now = frontend_->Now();
-    e.Step(static_cast<float>(now - last_), now);
+    const double sinceLast = now - last_;
+    e.Step(static_cast<float>(sinceLast), now);
     last_ = now;
     frontend_->Present(e);
-    if (qualityWatch_) WatchQuality(e, (frontend_->Now() - now) * 1000.0);
+    // A browser draws after the callback returns, so the frame's own work hides the GPU's:
+    // there the time between callbacks tells whether the frames keep up.
+    if (qualityWatch_) WatchQuality(e, (paced_ ? frontend_->Now() - now : sinceLast) * 1000.0);
     // In a browser the page's animation callback paces the frames.
     if (paced_) {
       if (const double rest = limiter_.SleepAfterFrame(frontend_->Now()); rest > 0.0)

@@ -68,10 +68,14 @@ function fingers(cdp) {
     });
   return {
     async press(id, p) { down.set(id, p); await send("touchStart"); },
+    async move(id, p) { down.set(id, p); await send("touchMove"); },
+    // The protocol lifts the fingers missing from the list it is sent: one finger of several
+    // comes up with a move of the others; the last with an end, which carries none.
     async release(id) {
       const p = down.get(id);
       down.delete(id);
-      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [...down].map(([i, q]) => ({ id: i, x: q.x, y: q.y })) });
+      if (down.size) await send("touchMove");
+      else await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
       return p;
     },
   };
@@ -89,13 +93,17 @@ async function tap(page, cdp, path, what) {
   for (let attempt = 0; ; ++attempt) {
     const p = await until(page, what, ready(page, path));
     const before = await clicks(page);
+    const touchesBefore = await page.evaluate(() => window.brimTouchEnds);
     const f = fingers(cdp);
     await f.press(0, p);
     await sleep(80);
     await f.release(0);
     const landed = await until(page, `the tap on ${what} to land`, async () => (await clicks(page)) !== before, 10_000)
       .catch(() => false);
-    if (landed) return;
+    if (landed) {
+      assert.ok((await page.evaluate(() => window.brimTouchEnds)) > touchesBefore, `the tap on ${what} reached the page as a touch`);
+      return;
+    }
     if (attempt === 0 && !(await screenOpen(page))) continue;
     const under = await page.evaluate((q) => {
       const a = Module.ccall("brim_web_locate", "string", ["string"], [q]).split(" ").map(Number);
@@ -124,6 +132,40 @@ async function dismissTalk(page, cdp) {
   }
 }
 
+// Before the page's own script: the calls only a tap may make are recorded with whether a tap
+// allowed them at that moment. Fullscreen and the orientation lock answer yes without changing
+// the emulated screen; sound starts held, as a phone browser holds it until a tap; the tilt
+// sensor asks for permission first, as iOS does.
+function recordFirstTapCalls() {
+  window.brimTouchEnds = 0;
+  window.addEventListener("touchend", () => ++window.brimTouchEnds, true);
+  const calls = (window.brimTestCalls = []);
+  const note = (what) => calls.push({ what, byTap: !!(navigator.userActivation && navigator.userActivation.isActive) });
+  Element.prototype.requestFullscreen = function (options) {
+    note(`fullscreen ${options && options.navigationUI}`);
+    return Promise.resolve();
+  };
+  if (screen.orientation) screen.orientation.lock = (kind) => { note(`lock ${kind}`); return Promise.resolve(); };
+  const Real = window.AudioContext;
+  window.AudioContext = window.webkitAudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      this.suspend();
+    }
+    resume() {
+      note("audio resume");
+      return super.resume();
+    }
+  };
+  window.DeviceOrientationEvent.requestPermission = () => {
+    note("tilt permission");
+    return Promise.resolve("granted");
+  };
+}
+const tapCalls = (page) => page.evaluate(() => window.brimTestCalls);
+const audioState = (page) => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+const steering = (page) => page.evaluate(() => Module._brim_web_steer());
+
 const browserPath = findBrowser();
 let browser, server, profileDir;
 after(async () => {
@@ -140,7 +182,10 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
   profileDir = mkdtempSync(join(tmpdir(), "brimvolt-chromium-"));
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profileDir}`,
-                "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"];
+                "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required",
+                // A page kept for going back swaps the renderer on a reload, and the protocol's
+                // touches then reach the new page as mouse clicks.
+                "--disable-features=BackForwardCache"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses to start as root otherwise
   browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args, protocolTimeout: 300_000 });
   const page = await browser.newPage();
@@ -154,7 +199,11 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/150.0 Mobile Safari/537.36",
     viewport: PHONE,
   });
+  await page.evaluateOnNewDocument(recordFirstTapCalls);
   const cdp = await page.createCDPSession();
+  // A phone's screen takes several fingers; the emulation's default of one turns the second
+  // finger's touches, and every touch after it, into mouse events.
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
   const fail = (e) => { throw new Error(`${e.message}\n--- page log (last lines) ---\n${log.slice(-15).join("\n")}`); };
 
   try {
@@ -164,6 +213,30 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     await until(page, "the menu", ready(page, "Canvas/RaceButton"), 120_000);
     console.log(`page load to interactive menu: ${((Date.now() - t0) / 1000).toFixed(2)} s (scene ${await scene(page)})`);
     await page.screenshot({ path: join(shots, "menu.png") });
+
+    // The first tap (on ALL CARS) makes the page fullscreen, locks it to landscape and starts
+    // the sound, each while the tap allows it; nothing of it happens before.
+    assert.deepEqual(await tapCalls(page), [], "nothing asks for fullscreen or sound before a tap");
+    assert.equal(await audioState(page), "suspended", "the sound waits for a tap");
+    await tap(page, cdp, "Canvas/GaragePage/CarSelectionScroller/Tabs/AllCars", "the garage's ALL CARS");
+    await until(page, "the sound to start", async () => (await audioState(page)) === "running", 10_000);
+    const calls = await tapCalls(page);
+    for (const what of ["fullscreen hide", "lock landscape", "audio resume"])
+      assert.ok(calls.some((c) => c.what === what && c.byTap), `the first tap asks for '${what}' (asked: ${JSON.stringify(calls)})`);
+
+    // The car list scrolls under a finger dragged across it.
+    const row = "Canvas/GaragePage/CarSelectionScroller/Row";
+    const scrolled = () => page.evaluate((p) => Module.ccall("brim_web_scroll", "number", ["string"], [p]), row);
+    const start = await until(page, "the car list", ready(page, row));
+    const scrolledBefore = await scrolled();
+    const swipe = fingers(cdp);
+    await swipe.press(0, start);
+    for (let i = 1; i <= 10; ++i) {
+      await swipe.move(0, { x: start.x - 30 * i, y: start.y });
+      await sleep(40);
+    }
+    await swipe.release(0);
+    await until(page, "the car list to scroll", async () => (await scrolled()) > scrolledBefore + 0.05, 10_000);
 
     // Into the first race by a tap, as a new player would.
     await tap(page, cdp, "Canvas/RaceButton", "the RACE button");
@@ -245,6 +318,31 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     await page.goto(url, { waitUntil: "load" });
     await until(page, "the menu after the second reload", async () => (await scene(page)).startsWith("UI"), 120_000);
     assert.equal(await pref(page, "username"), "Ace", "the name typed before the reload is kept");
+
+    // Tilt steering, chosen on the settings page: the race asks for the sensor on a tap (the
+    // permission iOS wants), then steers as the phone tilts.
+    await tap(page, cdp, "Canvas/LandingPage/SettingsButton", "the menu's settings");
+    await tap(page, cdp, "Canvas/SettingsPage/Tabs/Tab2", "the settings' controls tab");
+    await tap(page, cdp, "Canvas/SettingsPage/Screens/Controls/Rows/Scheme1/Value", "the tilt scheme");
+    assert.equal(await pref(page, "ControllerType"), "1", "the tilt scheme is chosen");
+    const tiltSaved = page.evaluate(() => new Promise((ok) => window.addEventListener("brimvolt-saved", ok, { once: true })));
+    await page.evaluate(() => Module._brim_web_save());
+    await Promise.race([tiltSaved, sleep(5000)]);
+    await page.goto(url + "?race=2", { waitUntil: "load" });
+    await dismissTalk(page, cdp);
+    await tap(page, cdp, "Canvas/Lobby/StartButton", "the lobby's START");
+    await dismissTalk(page, cdp);
+    await until(page, "the tilt permission asked on a tap", async () =>
+      (await tapCalls(page)).some((c) => c.what === "tilt permission" && c.byTap), 30_000);
+    const tilt = (beta) => page.evaluate((b) => window.dispatchEvent(new DeviceOrientationEvent("deviceorientation", { alpha: 0, beta: b, gamma: 0 })), beta);
+    // Held to one side, then the other (the phone lies in landscape: its roll is the steering).
+    for (const [beta, side, sign] of [[20, "right", 1], [-20, "left", -1]]) {
+      await until(page, `the car to steer ${side} with the phone tilted`, async () => {
+        await tilt(beta);
+        return sign * (await steering(page)) > 0.3;
+      }, 30_000);
+    }
+    await page.screenshot({ path: join(shots, "tilt.png") });
   } catch (e) {
     await page.screenshot({ path: join(shots, "failure.png") }).catch(() => {});
     fail(e);

@@ -12,11 +12,13 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Storage.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/UIPath.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ControllerSettings.h"
 #include "platform/vehicle/InputManager.h"
+#include "profile/PrefKeys.h"
 #include "race/GamePlayController.h"
 #include "race/GamePlayModel.h"
 
@@ -31,6 +33,7 @@ EM_JS(void, brim_page_want_tilt, (int on), {
 
 namespace brim {
 namespace {
+constexpr int kTiltScheme = 1;  // the settings' controller type that steers by tilt
 GameApp* g_app = nullptr;
 bool g_textEntry = false;
 bool g_tiltWanted = false;
@@ -46,8 +49,11 @@ void BeforeFrame(Engine& e) {
     g_textEntry = editing;
     brim_page_text_entry(editing);
   }
+  // Wanted from the moment the scheme is chosen, not only once a race runs with it: iOS asks
+  // the player on a tap, and the taps on the way into the race are the ones to ask on.
   const ControllerSettings& cs = e.System<ControllerSettings>();
-  const bool tilt = cs.mobileController && cs.mode == MobileControllerMode::Gyro;
+  const bool tilt = (cs.mobileController && cs.mode == MobileControllerMode::Gyro) ||
+                    e.prefs().GetInt(PrefKeys::PrefSettingsControllerType, 0) == kTiltScheme;
   if (tilt != g_tiltWanted) {
     g_tiltWanted = tilt;
     brim_page_want_tilt(tilt);
@@ -64,6 +70,14 @@ void OneFrame(void* arg) {
   g_app = nullptr;
   delete app;
   emscripten_force_exit(rc);
+}
+
+// The player's car in the race being played, or null.
+CarController* PlayerCar() {
+  GamePlayController* g = GamePlayController::Instance;
+  GamePlayModel* m = g ? g->gamePlayModel.get() : nullptr;
+  GameObject* car = m ? m->CurrentPlayerCar.get() : nullptr;
+  return car ? car->GetComponent<CarController>() : nullptr;
 }
 
 void PushKey(SDL_Scancode code, SDL_Keycode sym) {
@@ -163,10 +177,7 @@ EMSCRIPTEN_KEEPALIVE const char* brim_web_scene() {
 
 // The player's car's speed in km/h (0 outside a race), and a stored profile value as text.
 EMSCRIPTEN_KEEPALIVE double brim_web_speed() {
-  brim::GamePlayController* g = brim::GamePlayController::Instance;
-  brim::GamePlayModel* m = g ? g->gamePlayModel.get() : nullptr;
-  brim::GameObject* car = m ? m->CurrentPlayerCar.get() : nullptr;
-  auto* cc = car ? car->GetComponent<brim::CarController>() : nullptr;
+  const brim::CarController* cc = brim::PlayerCar();
   return cc ? static_cast<double>(cc->currentSpeed()) : 0.0;
 }
 
@@ -177,6 +188,19 @@ EMSCRIPTEN_KEEPALIVE const char* brim_web_pref(const char* key) {
   const brim::Prefs& prefs = brim::g_app->engine().prefs();
   if (prefs.HasKey(key)) answer = prefs.GetString(key, std::to_string(prefs.GetInt(key, 0)));
   return answer.c_str();
+}
+
+// The steering the player's car took in its latest step, -1 .. 1 (0 outside a race).
+EMSCRIPTEN_KEEPALIVE double brim_web_steer() {
+  const brim::CarController* cc = brim::PlayerCar();
+  return cc ? static_cast<double>(cc->appliedInputs().steer) : 0.0;
+}
+
+// How far a scroll view is scrolled across, 0 .. 1; -1 when there is none at `path`.
+EMSCRIPTEN_KEEPALIVE double brim_web_scroll(const char* path) {
+  brim::GameObject* o = brim::g_app && path ? brim::g_app->engine().Find(path) : nullptr;
+  auto* sr = o ? o->GetComponent<brim::ScrollRect>() : nullptr;
+  return sr ? static_cast<double>(sr->horizontalNormalizedPosition()) : -1.0;
 }
 
 // Steering from the tilt sensor, -1 (left) .. 1 (right).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,9 @@
 #include <utility>
 
 #include <fmt/format.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/DataDir.h"
@@ -31,6 +35,21 @@
 #include "platform/vehicle/DashboardButton.h"
 #include "presentation/EngineSound.h"
 #include "race/RaceDashboard.h"
+
+#ifdef __EMSCRIPTEN__
+// WebGL names itself ("WebKit WebGL"), not the GPU under it; the debug extension tells the GPU
+// where the browser allows it. The answer is malloc'd for the caller; null when it is not told.
+EM_JS(char*, brim_web_gpu_name, (), {
+  const gl = typeof GLctx !== "undefined" ? GLctx : null;
+  const ext = gl && gl.getExtension("WEBGL_debug_renderer_info");
+  const name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : "";
+  if (!name) return 0;
+  const size = lengthBytesUTF8(name) + 1;
+  const out = _malloc(size);
+  stringToUTF8(name, out, size);
+  return out;
+});
+#endif
 
 namespace brim {
 namespace {
@@ -185,7 +204,17 @@ void SdlFrontend::SyncScreen(Engine& engine) {
 
 int SdlFrontend::RefreshRate() { return window_ ? window_->refreshRate() : 0; }
 
-std::string SdlFrontend::RendererName() { return window_ ? window_->glRenderer() : std::string(); }
+std::string SdlFrontend::RendererName() {
+  if (!window_) return std::string();
+#ifdef __EMSCRIPTEN__
+  if (char* gpu = brim_web_gpu_name()) {
+    std::string name = gpu;
+    std::free(gpu);
+    return name;
+  }
+#endif
+  return window_->glRenderer();
+}
 
 double SdlFrontend::Now() {
   return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
