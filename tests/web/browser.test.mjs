@@ -175,7 +175,7 @@ after(async () => {
 });
 
 test("plays on a phone-sized touch screen and keeps the career across a reload",
-  { skip: !browserPath && "no chromium found (set BRIM_CHROMIUM)", timeout: 600_000 }, async () => {
+  { skip: !browserPath && "no chromium found (set BRIM_CHROMIUM)", timeout: 600_000 }, async (t) => {
   mkdirSync(shots, { recursive: true });
   server = await serve(webDir, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -187,7 +187,13 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
                 // touches then reach the new page as mouse clicks.
                 "--disable-features=BackForwardCache"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses to start as root otherwise
-  browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args, protocolTimeout: 300_000 });
+  try {
+    browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args, protocolTimeout: 300_000 });
+  } catch (e) {
+    // A browser that cannot start here (no shared memory, a broken install) says nothing of the game.
+    t.skip(`${browserPath} did not start: ${e.message.split("\n")[0]}`);
+    return;
+  }
   const page = await browser.newPage();
   const log = [];
   page.on("console", (m) => log.push(m.text()));
