@@ -341,14 +341,28 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     await until(page, "the tilt permission asked on a tap", async () =>
       (await tapCalls(page)).some((c) => c.what === "tilt permission" && c.byTap), 30_000);
     const tilt = (beta) => page.evaluate((b) => window.dispatchEvent(new DeviceOrientationEvent("deviceorientation", { alpha: 0, beta: b, gamma: 0 })), beta);
-    // Held to one side, then the other (the phone lies in landscape: its roll is the steering).
+    // The gas pedal stays on screen; held while the phone is held to one side, then the other
+    // (in landscape the phone's roll is the steering).
+    const tiltGas = await until(page, "the gas pedal with tilt steering", () => locate(page, "Canvas/RaceCanvas/Controls/Gas"), 60_000);
+    const foot = fingers(cdp);
+    await foot.press(1, tiltGas);
     for (const [beta, side, sign] of [[20, "right", 1], [-20, "left", -1]]) {
       await until(page, `the car to steer ${side} with the phone tilted`, async () => {
         await tilt(beta);
         return sign * (await steering(page)) > 0.3;
       }, 30_000);
     }
+    // A press before GO does not count: the finger comes down again, as a player's would.
+    const tiltSpeed = () => page.evaluate(() => Module._brim_web_speed());
+    for (let attempt = 0; attempt < 8 && (await tiltSpeed()) <= 5; ++attempt) {
+      await sleep(2500);
+      if ((await tiltSpeed()) > 5) break;
+      await foot.release(1);
+      await foot.press(1, tiltGas);
+    }
+    assert.ok((await tiltSpeed()) > 5, "the car drives with tilt steering and the gas pedal");
     await page.screenshot({ path: join(shots, "tilt.png") });
+    await foot.release(1);
   } catch (e) {
     await page.screenshot({ path: join(shots, "failure.png") }).catch(() => {});
     fail(e);
