@@ -20,6 +20,7 @@
 #include "race/LapSystem.h"
 #include "race/LevelController.h"
 #include "race/PauseManager.h"
+#include "race/RaceSeed.h"
 #include "race/VehiclePosition.h"
 #include "support/TestWorld.h"
 
@@ -38,6 +39,9 @@ struct Rescue : ::testing::Test {
     w.prefs().SetInt(PrefKeys::PrefTutorial, 1);
     w.prefs().SetString(PrefKeys::PrefSettingsInGameDialogues, "Off");
     w.prefs().SetInt(PrefKeys::PrefLevel, 2);  // a circuit with opponents
+    // Opponents drawn afresh each run would sometimes bump the car off its straight run to
+    // the second checkpoint; one draw keeps every run the same.
+    e.System<RaceSeed>().Fix(3);
     ASSERT_TRUE(e.LoadSceneNow(2));
     w.Frames(1);
     rescue = e.FindObjectOfType<CarRescue>();
