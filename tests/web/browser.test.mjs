@@ -219,6 +219,11 @@ test("plays on a phone-sized touch screen and keeps the career across a reload",
     await until(page, "the menu", ready(page, "Canvas/RaceButton"), 120_000);
     console.log(`page load to interactive menu: ${((Date.now() - t0) / 1000).toFixed(2)} s (scene ${await scene(page)})`);
     await page.screenshot({ path: join(shots, "menu.png") });
+    // The picture is picked for the GPU under WebGL (here SwiftShader, a rasteriser on the CPU:
+    // Medium), not for WebGL's own name for itself.
+    const display = await pref(page, "GraphicsQualityDisplay");
+    assert.match(display, /swiftshader/i, `the quality is picked for the GPU (picked for '${display}')`);
+    assert.equal(await pref(page, "GraphicsQuality"), "1", "a software rasteriser starts at Medium");
 
     // The first tap (on ALL CARS) makes the page fullscreen, locks it to landscape and starts
     // the sound, each while the tap allows it; nothing of it happens before.
