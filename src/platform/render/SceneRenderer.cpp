@@ -419,9 +419,7 @@ void SceneRenderer::Collect(Engine& engine) {
     ambient_ = glm::vec3(0.35f);
   }
   hasTrack_ = !tracks.empty();
-  // The lowest graphics quality keeps to what the game itself put in the world.
-  if (quality_.scenery)
-    for (GameObject* t : tracks) AddScenery(t);
+  for (GameObject* t : tracks) AddScenery(t);
 }
 
 std::optional<SceneRenderer::View> SceneRenderer::MainView(Engine& engine) {

@@ -5,8 +5,8 @@
 // cameras. Cameras with a target texture render into a render target of that name first (the
 // mini map), which the UI can show; then the main camera draws onto the back buffer, graded
 // by the colour-lookup filter on it when one is on, with a sky where the world leaves the
-// picture empty. The engine's quality level picks what the picture has (RenderQuality):
-// roadside scenery, a multisampled main view, sun shadows, tyre smoke and sparks, anisotropic
+// picture empty, and the roadside scenery generated for each track. The engine's quality level
+// picks what else the picture has (RenderQuality): a multisampled main view, sun shadows, tyre smoke and sparks, anisotropic
 // filtering and the sky reflected in car paint (the "Body" and "Cabin" of a car).
 // Orthographic target cameras are maps:
 // they show the road surface light and the cars, without scenery, walls, markings, ground or
