@@ -11,14 +11,6 @@
 
 namespace brim {
 namespace {
-// One triangle covering the screen, from the vertex index alone.
-const char* kVertex = R"(#version 330 core
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 // Scene and table are both read texel for texel: filtering either would double the cost.
 const char* kFragment = R"(#version 330 core
 uniform sampler2D uScene;
@@ -36,7 +28,7 @@ static_assert(ColorLookupFilter::kGpuTableSize == 64, "the post-pass shader read
 
 std::unique_ptr<ColorLookupFilter> ColorLookupFilter::Create(std::string* error) {
   std::unique_ptr<ColorLookupFilter> f(new ColorLookupFilter());
-  f->shader_ = ShaderProgram::Create("colour lookup", kVertex, kFragment, error);
+  f->shader_ = ShaderProgram::Create("colour lookup", ShaderProgram::kFullScreenVertex, kFragment, error);
   if (!f->shader_) return nullptr;
   f->uBlend_ = f->shader_->Uniform("uBlend");
   f->shader_->Use();

@@ -8,13 +8,6 @@
 namespace brim {
 namespace {
 
-const char* kVertex = R"(#version 330 core
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 // The brightness of the four diagonal neighbours gives the edge's direction; two pairs of
 // filtered taps along it (one close, one wider) give the blend, the wider one kept only while
 // it stays within the neighbourhood's range (else it crossed into another edge). Pixels whose
@@ -54,7 +47,7 @@ void main() {
 
 std::unique_ptr<EdgeSmoothPass> EdgeSmoothPass::Create(std::string* error) {
   std::unique_ptr<EdgeSmoothPass> p(new EdgeSmoothPass());
-  p->shader_ = ShaderProgram::Create("edge smoothing", kVertex, kFragment, error);
+  p->shader_ = ShaderProgram::Create("edge smoothing", ShaderProgram::kFullScreenVertex, kFragment, error);
   if (!p->shader_) return nullptr;
   p->uTexel_ = p->shader_->Uniform("uTexel");
   p->shader_->Use();

@@ -23,6 +23,13 @@ GLuint Compile(GLenum stage, const char* written, const std::string& name, std::
 }
 }  // namespace
 
+const char* const ShaderProgram::kFullScreenVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
 std::unique_ptr<ShaderProgram> ShaderProgram::Create(const std::string& name, const char* vertexSource,
                                                      const char* fragmentSource, std::string* error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);

@@ -15,6 +15,10 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
+  // A vertex stage that makes one triangle covering the screen from the vertex index alone:
+  // full-screen passes draw it with three vertices and no buffer.
+  static const char* const kFullScreenVertex;
+
   void Use() const;
   int Uniform(const char* name) const;  // -1 when the shader does not use it
   unsigned id() const { return id_; }
