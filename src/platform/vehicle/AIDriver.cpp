@@ -197,6 +197,13 @@ void AIDriver::Track(float) {
   if (stopAfterLap && laps_ >= stopLap) finished_ = true;
 }
 
+// Metres per second across the road the driver moves over to pass: as quick as the tyres'
+// grip lets the car change lanes, so a car with more grip is round a slow one sooner.
+float AIDriver::LaneChangeRate() const {
+  const CarController* c = car_.get();
+  return std::max(2.2f * (c ? c->grip : 1.15f), 1.0f);
+}
+
 float AIDriver::AvoidanceOffset(float& speedCap, float dt) {
   RacingLine* line = Line();
   CarController* self = car_.get();
@@ -244,7 +251,7 @@ float AIDriver::AvoidanceOffset(float& speedCap, float dt) {
       speedCap = std::min(speedCap, std::max(aheadV + (bestZ - 7.0f) * 0.35f, 0.0f));
   }
   want += nudge;
-  const float rate = 2.5f * dt;
+  const float rate = LaneChangeRate() * dt;
   avoid_ += std::clamp(want - avoid_, -rate, rate);
   return avoid_;
 }

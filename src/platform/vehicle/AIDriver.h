@@ -95,6 +95,7 @@ class AIDriver : public Component {
   void Track(float dt);
   void Decide(float dt);
   float AvoidanceOffset(float& speedCap, float dt);
+  float LaneChangeRate() const;
   void Drift(CarInputs& in, float v, const glm::vec3& vel, const glm::vec3& right);
 
   Ref<CarController> car_;

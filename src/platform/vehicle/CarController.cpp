@@ -84,6 +84,8 @@ void CarController::Describe(Fields& f) {
   f.Field("airDrag", airDrag);
   f.Field("rollingResistance", rollingResistance);
   f.Field("boostMultiplier", boostMultiplier);
+  f.Field("launchSurge", launchSurge);
+  f.Field("launchSeconds", launchSeconds);
   f.Field("yawDamping", yawDamping);
   f.Enum("driveType", driveType, {{"RearWheel", 0}, {"FrontWheel", 1}, {"AllWheel", 2}});
   f.Field("isPlayer", isPlayer);
@@ -171,8 +173,15 @@ void CarController::DestroyVehicle() {
   vehicle_.reset();
 }
 
-void CarController::StartEngine() { engineRunning_ = true; }
-void CarController::StopEngine() { engineRunning_ = false; }
+void CarController::StartEngine() {
+  if (!engineRunning_ && currentSpeed() < 3.0f && launchSurge > 0.0f) launchArmed_ = true;
+  engineRunning_ = true;
+}
+void CarController::StopEngine() {
+  engineRunning_ = false;
+  launchArmed_ = false;
+  launchLeft_ = 0.0f;
+}
 
 Rigidbody* CarController::rigidbody() const { return rb_.get(); }
 
@@ -269,12 +278,28 @@ void CarController::Apply(const CarInputs& raw, float dt) {
   const float cap = std::max(maxSpeed, 0.0f) / kKmh;
   const float capBack = std::max(reverseSpeed, 0.0f) / kKmh;
 
+  // The launch from the line: held at revs, the clutch drop gives its surge on the first
+  // throttle; it fades out, and lifting off or braking ends it.
+  if (launchArmed_ && drive && in.throttle > 0.5f) {
+    launchArmed_ = false;
+    launchLeft_ = std::max(launchSeconds, 0.01f);
+  }
+  float surge = 0.0f;
+  if (launchLeft_ > 0.0f) {
+    if (!drive || in.throttle < 0.5f || in.brake > 0.0f) {
+      launchLeft_ = 0.0f;
+    } else {
+      surge = launchSurge * std::min(launchLeft_ / std::max(launchSeconds, 0.01f) * 2.0f, 1.0f);
+      launchLeft_ -= dt;
+    }
+  }
+
   // Drive force: constant up to the power limit, faded out over the last 2 km/h of the cap.
   float force = 0.0f;
   float brakeN = 0.0f;
   auto driveAt = [&](float spd) {
     const float f = std::min(motorForce, enginePower * 1000.0f / std::max(std::fabs(spd), 0.5f)) *
-                    std::max(launchFactor, 0.0f);
+                    std::max(launchFactor, 0.0f) * (1.0f + surge);
     return in.boost > 0.5f ? f * boostMultiplier : f;
   };
   if (in.throttle > 0.0f) {

@@ -67,6 +67,12 @@ class CarController : public Component {
   float rollingResistance = 0.015f;  // × weight
   float boostMultiplier = 1.5f;      // drive force factor while boosting
   float launchFactor = 1.0f;         // drive force factor the race sets for a while (a launch)
+  // A start from the line: a car held on its brakes with the revs up leaves harder than one
+  // pulling away from rest. launchSurge is the extra drive share at the clutch drop (revs the
+  // brakes can hold, and how much of them the tyres put down without spinning); it fades
+  // out over launchSeconds of throttle.
+  float launchSurge = 0.0f;
+  float launchSeconds = 3.0f;
   float yawDamping = 0.4f;           // per second: share of a yaw beyond the steered path taken out
   DriveType driveType = DriveType::AllWheel;
   bool isPlayer = false;
@@ -75,8 +81,11 @@ class CarController : public Component {
   void Methods(MethodTable& m) override;
 
   // --- operations the race code calls ---
+  // Starting a stopped engine with the car standing still (a race's release) readies a
+  // launch: the first throttle gets launchSurge.
   void StartEngine();
   void StopEngine();
+  bool launching() const { return launchLeft_ > 0.0f; }
   bool engineRunning() const { return engineRunning_; }
   // km/h, never negative.
   float currentSpeed() const;
@@ -119,6 +128,8 @@ class CarController : public Component {
   void Apply(const CarInputs& in, float dt);
 
   bool engineRunning_ = true;
+  bool launchArmed_ = false;
+  float launchLeft_ = 0.0f;
   bool override_ = false;
   CarInputs overrideInputs_;
   CarInputs applied_;

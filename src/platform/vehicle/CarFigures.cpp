@@ -12,9 +12,21 @@ constexpr float kKmh = 3.6f;
 constexpr float kKneeSpeed = 16.0f;  // m/s
 }  // namespace
 
-float BrakingDecel(float brakes) { return std::max(2.4f * std::clamp(brakes, 0.0f, 10.0f) - 6.0f, 1.0f); }
+// Each point of brakes takes the same share off the time a stop takes (time and distance go
+// with 1 / deceleration), so every upgrade step is felt alike; the tyres' grip caps it in the
+// end.
+float BrakingDecel(float brakes) {
+  const float inverse = 1.0f / 6.0f - 0.0374f * (std::clamp(brakes, 0.0f, 10.0f) - 5.0f);
+  return std::max(1.0f / std::max(inverse, 1.0f / 22.0f), 1.0f);
+}
 float HandlingGrip(float handling) { return 0.6f + 0.08f * std::clamp(handling, 0.0f, 10.0f); }
 float StabilityGrip(float stability) { return 0.7f + 0.06f * std::clamp(stability, 0.0f, 10.0f); }
+
+float LaunchSurge(float brakes, float handling, float stability) {
+  const float b = std::clamp(brakes, 0.0f, 10.0f), h = std::clamp(handling, 0.0f, 10.0f),
+              s = std::clamp(stability, 0.0f, 10.0f);
+  return std::clamp(0.15f * b + 0.11f * h + 0.11f * s - 1.5f, 0.0f, 1.5f);
+}
 
 float ZeroTo100(float mass, float force, float powerKw, float airDrag, float rolling) {
   const float target = 100.0f / kKmh, dt = 1.0f / 240.0f;
@@ -59,6 +71,7 @@ void ApplyFigures(CarController& car, const CarFigures& f, float baseGrip) {
   car.highSpeedSteer = 0.18f + 0.03f * h;
 
   const float s = std::clamp(f.stability, 0.0f, 12.0f);
+  car.launchSurge = figures::LaunchSurge(f.brakes, f.handling, f.stability);
   car.yawDamping = 0.1f + 0.06f * s;
   car.handbrakeGrip = std::min(0.4f + 0.03f * s, 0.8f);
   car.suspensionCompression = 2.4f + 0.16f * s;

@@ -9,8 +9,10 @@
 //   handling      0..10              tyre grip and how quickly and far the wheels steer at speed
 //   stability     0..10              the share of grip the suspension keeps on the road over
 //                                    kerbs and bumps, resistance to spinning (yaw damping,
-//                                    rear grip under the handbrake) and spring damping
-//   brakes        0..10              braking deceleration
+//                                    rear grip under the handbrake), spring damping and the
+//                                    bite of a launch
+//   brakes        0..10              braking deceleration, and the revs a car is held at on
+//                                    the line (its launch)
 //
 // Mass, tyre compound (the base grip), geometry and drive layout stay as the car was built.
 #include "platform/vehicle/CarController.h"
@@ -31,6 +33,9 @@ float BrakingDecel(float brakes);
 // Factor on the tyre grip from handling and from stability.
 float HandlingGrip(float handling);
 float StabilityGrip(float stability);
+// Extra drive share of a launch from the line: the revs the brakes hold the car at, and how
+// much of the clutch drop the tyres (handling) and the planted rear (stability) put down.
+float LaunchSurge(float brakes, float handling, float stability);
 // Seconds from 0 to 100 km/h on flat road of a car with this drive, by the straight-line
 // model the figures are solved with (air drag, rolling resistance, drive force up to the
 // power limit).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/physics/MeshCollider.h"
@@ -129,6 +130,64 @@ TEST(CarFigures, BetterBrakesStopShorterFromHundred) {
   EXPECT_NEAR(da, v * v / (2.0f * figures::BrakingDecel(4.0f)), 0.2f * da);
   EXPECT_NEAR(db, v * v / (2.0f * figures::BrakingDecel(6.5f)), 0.2f * db);
   EXPECT_LT(db, 0.85f * da);
+}
+
+TEST(CarFigures, EachBrakesPointTakesTheSameShareOffAStop) {
+  // A stop's time and distance go with 1 / deceleration: equal steps of the figure take equal
+  // amounts off it, so the last upgrade counts as much as the first.
+  const float a = 1.0f / figures::BrakingDecel(5.0f), b = 1.0f / figures::BrakingDecel(6.2f),
+              c = 1.0f / figures::BrakingDecel(7.4f);
+  EXPECT_NEAR(a - b, b - c, 0.01f * a);
+  EXPECT_GT(figures::BrakingDecel(7.4f), figures::BrakingDecel(5.0f) * 1.8f);
+}
+
+// A race's start: the engine is started with the car held on the line, then full throttle.
+// Better brakes (held at higher revs), handling and stability (the tyres put it down) leave
+// harder; a plain pull-away from rest with the engine running gets no surge, so the garage's
+// 0-100 km/h stays what a stopwatch reads.
+struct LaunchCase {
+  const char* what;
+  float brakes, handling, stability;
+};
+class LaunchTest : public ::testing::TestWithParam<LaunchCase> {};
+
+float MetresAfterLaunch(const CarFigures& f, bool fromTheLine) {
+  Stand s(f);
+  if (fromTheLine) s.car->StopEngine();
+  s.Run(0.5f);
+  if (fromTheLine) s.car->StartEngine();
+  const glm::vec3 from = s.car->transform().position();
+  CarInputs in;
+  in.throttle = 1.0f;
+  s.Hold(in);
+  s.Run(3.0f);
+  return glm::length(s.car->transform().position() - from);
+}
+
+TEST_P(LaunchTest, ABetterFigureLeavesTheLineHarder) {
+  const LaunchCase c = GetParam();
+  CarFigures base = Stock(), better = Stock();
+  better.brakes = c.brakes;
+  better.handling = c.handling;
+  better.stability = c.stability;
+  const float plain = MetresAfterLaunch(base, false);
+  const float stock = MetresAfterLaunch(base, true), raised = MetresAfterLaunch(better, true);
+  EXPECT_GT(stock, plain * 1.03f) << "a start from the line beats a pull-away";
+  EXPECT_GT(raised, stock * 1.04f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, LaunchTest,
+                         ::testing::Values(LaunchCase{"brakes", 7.4f, 5.0f, 5.0f},
+                                           LaunchCase{"handling", 5.0f, 8.2f, 5.0f},
+                                           LaunchCase{"stability", 5.0f, 5.0f, 8.2f}),
+                         [](const ::testing::TestParamInfo<LaunchCase>& i) { return std::string(i.param.what); });
+
+TEST(CarFigures, LaunchSurgeRisesWithEachFigureAndStaysBounded) {
+  EXPECT_GT(figures::LaunchSurge(6.0f, 5.0f, 5.0f), figures::LaunchSurge(5.0f, 5.0f, 5.0f));
+  EXPECT_GT(figures::LaunchSurge(5.0f, 6.0f, 5.0f), figures::LaunchSurge(5.0f, 5.0f, 5.0f));
+  EXPECT_GT(figures::LaunchSurge(5.0f, 5.0f, 6.0f), figures::LaunchSurge(5.0f, 5.0f, 5.0f));
+  EXPECT_GE(figures::LaunchSurge(0.0f, 0.0f, 0.0f), 0.0f);
+  EXPECT_LE(figures::LaunchSurge(10.0f, 10.0f, 10.0f), 1.5f);
 }
 
 // A fixed corner: from 90 km/h the car holds full lock for 1.5 s on the throttle. More grip
