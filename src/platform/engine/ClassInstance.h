@@ -55,21 +55,39 @@ class EngineList : public EngineSystem {
   void Add(T* t) {
     Remove(t);
     items_.push_back(Ref<T>(t));
+    stale_ = true;
   }
   void Remove(const T* t) {
     std::erase_if(items_, [&](const Ref<T>& r) { return !r || r.get() == t; });
+    stale_ = true;
   }
-  // The live entries, oldest first.
-  std::vector<T*> Live() const {
-    std::vector<T*> out;
-    out.reserve(items_.size());
-    for (const Ref<T>& r : items_)
-      if (T* p = r.get()) out.push_back(p);
-    return out;
+  // The live entries, oldest first. Read every step by every car, so the list is kept and
+  // rebuilt only when an entry was added, removed or has died. A rebuild goes to the other of
+  // two buffers: a loop over the list that asks for it again sees its own copy unchanged.
+  const std::vector<T*>& Live() const {
+    if (!stale_) {
+      for (const Ref<T>& r : items_)
+        if (!r) {
+          stale_ = true;
+          break;
+        }
+    }
+    if (stale_) {
+      std::vector<T*>& out = live_[1 - current_];
+      out.clear();
+      for (const Ref<T>& r : items_)
+        if (T* p = r.get()) out.push_back(p);
+      current_ = 1 - current_;
+      stale_ = false;
+    }
+    return live_[current_];
   }
 
  private:
   std::vector<Ref<T>> items_;
+  mutable std::vector<T*> live_[2];
+  mutable int current_ = 0;
+  mutable bool stale_ = true;
 };
 
 }  // namespace brim

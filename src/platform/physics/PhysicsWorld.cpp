@@ -118,6 +118,81 @@ struct PairState {
   glm::vec3 relVelocityA{0.0f};  // A minus B, before the step
 };
 
+// Bullet's world walks every collision object each step for their bounds and for kinematic
+// state, and a race holds a few hundred static pieces of road and wall for a handful of cars.
+// Static objects need neither walk: they move only through FollowTransforms and TeleportBody,
+// which update their bounds there and then. So both walks take the non-static objects alone,
+// in the world's order (the order in which bounds move decides the broadphase's pair order).
+class LeanWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    stale_ = true;
+  }
+  void addRigidBody(btRigidBody* body) override {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    stale_ = true;
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    stale_ = true;
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    stale_ = true;
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+    stale_ = true;
+  }
+
+  void updateAabbs() override {
+    if (m_forceUpdateAllAabbs) {
+      btDiscreteDynamicsWorld::updateAabbs();
+      return;
+    }
+    for (btCollisionObject* o : Moving())
+      if (o->isActive()) updateSingleAabb(o);
+  }
+
+  void saveKinematicState(btScalar timeStep) override {
+    for (btCollisionObject* o : Moving()) {
+      btRigidBody* body = btRigidBody::upcast(o);
+      if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
+    }
+  }
+
+  // Predictive contacts are only made for bodies with a motion threshold (continuous
+  // collision); without one in the world, Bullet's pass predicts every body's next pose just
+  // to drop it, and what it leaves behind is each body's hit fraction reset.
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != btScalar(0)) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+      }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+  }
+
+ private:
+  const std::vector<btCollisionObject*>& Moving() {
+    if (stale_) {
+      moving_.clear();
+      for (int i = 0; i < m_collisionObjects.size(); ++i)
+        if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back(m_collisionObjects[i]);
+      stale_ = false;
+    }
+    return moving_;
+  }
+
+  std::vector<btCollisionObject*> moving_;
+  bool stale_ = true;
+};
+
 // Bullet's pools start at 4,096 contact manifolds and collision algorithms (3.6 MB) for a
 // world of a few cars; past a pool's end Bullet allocates one by one, with the same results.
 static btDefaultCollisionConstructionInfo SmallPools() {
@@ -130,7 +205,7 @@ static btDefaultCollisionConstructionInfo SmallPools() {
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& w) : owner(w), config(SmallPools()) {
     dispatcher = std::make_unique<btCollisionDispatcher>(&config);
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
+    world = std::make_unique<LeanWorld>(dispatcher.get(), &broadphase, &solver, &config);
     world->setGravity(btVector3(0, -9.81f, 0));
     world->setForceUpdateAllAabbs(false);
     world->setInternalTickCallback(&Impl::PreTick, this, true);

@@ -87,7 +87,7 @@ void CarCamera::SetMode(CameraMode m) {
 }
 
 CarCamera* CarCamera::Active(Engine& engine) {
-  const auto l = engine.System<EngineList<CarCamera>>().Live();
+  const auto& l = engine.System<EngineList<CarCamera>>().Live();
   for (auto it = l.rbegin(); it != l.rend(); ++it)
     if ((*it)->isActiveAndEnabled()) return *it;
   return nullptr;

@@ -44,7 +44,7 @@ struct CarController::Vehicle : btRaycastVehicle {
 EventOf<CarController*, const Collision&> CarController::onPlayerCollision;
 CarController::CarController() { AddKinds(kKind); }
 
-std::vector<CarController*> CarController::All(Engine& engine) {
+const std::vector<CarController*>& CarController::All(Engine& engine) {
   return engine.System<EngineList<CarController>>().Live();
 }
 

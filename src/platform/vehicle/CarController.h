@@ -112,7 +112,7 @@ class CarController : public Component {
   // The player's car: the first active, enabled controller with isPlayer set, or null.
   static CarController* Player(Engine& engine);
   // The engine's awoken controllers, in the order they woke.
-  static std::vector<CarController*> All(Engine& engine);
+  static const std::vector<CarController*>& All(Engine& engine);
 
   void Awake() override;
   void OnDestroy() override;
