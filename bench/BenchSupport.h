@@ -57,15 +57,16 @@ struct OffscreenGl {
     if (!window) return false;
     scene = SceneRenderer::Create(&error);
     ui = scene ? UiDrawer::Create(&error) : nullptr;
+    if (ui) ui->SetRetained(true);  // as the game's window does
     return ui != nullptr;
   }
 
-  // One frame as the game draws it: the world, the canvases, finished so the rasteriser's
-  // work is counted, then shown.
+  // One frame as the game draws it: the canvases recorded, the world (unless they cover it),
+  // the canvases drawn, finished so the rasteriser's work is counted, then shown.
   void Draw(Engine& e, int width, int height) {
-    scene->Render(e, width, height);
     ui->Begin(width, height);
     ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
+    scene->Render(e, width, height, ui->coversScreen());
     ui->End();
     glFinish();
     window->Swap();

@@ -4,8 +4,10 @@
 //    argument), 200 on each of the landing page, the career page, chapter 1's race list and
 //    the garage (its showroom drawn behind). A frame is the engine step plus drawing the world
 //    and the canvases, finished with glFinish. Reports median_ms, p99_ms, the medians of its
-//    parts (step_ms; world_ms, the 3D; canvases_ms, the UI and the swap) and the process's
-//    peak memory (peak_rss_mb).
+//    parts (step_ms, the engine step and recording the canvases; world_ms, the 3D;
+//    canvases_ms, drawing the canvases and the swap), the median of each
+//    screen's frames (landing_ms, career_ms, races_ms, garage_ms) and the process's peak
+//    memory (peak_rss_mb).
 //  - BM_StartToMenu: the brimvolt executable started on a fresh profile, from process start
 //    to the menu's first frame (its buttons take input from then on): the boot scene, its own
 //    1 s wait and the menu scene's load (menu_ms, median of the runs).
@@ -73,12 +75,13 @@ void BM_MenuFrame(benchmark::State& state) {
     auto frame = [&] {
       const auto t0 = std::chrono::steady_clock::now();
       e.Step(1.0f / 60.0f);
-      const auto t1 = std::chrono::steady_clock::now();
-      scene->Render(e, kWidth, kHeight);
-      glFinish();
-      const auto t2 = std::chrono::steady_clock::now();
+      // As the game draws: the canvases recorded, the world unless they cover it, the canvases.
       ui->Begin(kWidth, kHeight);
       ui->DrawCanvases(e, 1.0f, [&](std::string_view n) { return scene->FindTexture(n); });
+      const auto t1 = std::chrono::steady_clock::now();
+      scene->Render(e, kWidth, kHeight, ui->coversScreen());
+      glFinish();
+      const auto t2 = std::chrono::steady_clock::now();
       ui->End();
       glFinish();
       window->Swap();
@@ -94,14 +97,19 @@ void BM_MenuFrame(benchmark::State& state) {
         [&] { menu->NavigateToLanding(); }, [&] { menu->NavigateToCareer(); }, [&] { menu->OpenLevel(0); },
         [&] { menu->NavigateToGarage(); }};
     std::vector<double> times;
+    std::vector<double> byScreen[4];
     long n = 0;
     for (auto _ : state) {
-      if (n % 200 == 0) screens[static_cast<size_t>(n / 200) % screens.size()]();
+      const size_t screen = static_cast<size_t>(n / 200) % screens.size();
+      if (n % 200 == 0) screens[screen]();
       ++n;
       const auto t0 = std::chrono::steady_clock::now();
       frame();
       times.push_back(Ms(std::chrono::steady_clock::now() - t0));
+      byScreen[screen].push_back(times.back());
     }
+    static const char* kScreens[] = {"landing_ms", "career_ms", "races_ms", "garage_ms"};
+    for (size_t i = 0; i < screens.size(); ++i) state.counters[kScreens[i]] = Percentile(byScreen[i], 0.5);
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p99_ms"] = Percentile(times, 0.99);
     state.counters["step_ms"] = Percentile(step, 0.5);

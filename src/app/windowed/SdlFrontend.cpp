@@ -163,6 +163,7 @@ bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
   std::string why;
   scene_ = SceneRenderer::Create(&why);
   if (scene_) ui_ = UiDrawer::Create(&why);
+  if (ui_) ui_->SetRetained(true);
   if (!scene_ || !ui_) {
     error = "Cannot draw the game: " + why + ". Use --headless to run without a window, or run under xvfb-run -a.";
     ui_.reset();
@@ -259,7 +260,7 @@ void SdlFrontend::Act(Engine& engine, FrontendAction action) {
 void SdlFrontend::Draw(Engine& engine) {
   const int w = window_->drawableWidth(), h = window_->drawableHeight();
   const float ratio = static_cast<float>(w) / static_cast<float>(std::max(engine.screen().width, 1));
-  scene_->Render(engine, w, h);
+  // The interface is recorded first: where it covers the whole window the world is not drawn.
   ui_->Begin(w, h);
   ui_->DrawCanvases(engine, ratio, [this](std::string_view name) { return scene_->FindTexture(name); });
   std::vector<std::string> lines;
@@ -273,7 +274,10 @@ void SdlFrontend::Draw(Engine& engine) {
     }
     const RenderStats& rs = scene_->stats();
     lines.push_back(fmt::format("draws {}  culled {}  batches {}", rs.draws, rs.culled, rs.batches));
-    lines.push_back(fmt::format("ui quads {}  batches {}", uiStats_.quads, uiStats_.batches));
+    const double screen = static_cast<double>(std::max(w, 1)) * static_cast<double>(std::max(h, 1));
+    lines.push_back(fmt::format("ui quads {}  batches {}  drawn {:.0f}%{}", uiStats_.quads, uiStats_.batches,
+                                100.0 * static_cast<double>(uiStats_.redrawnPixels) / screen,
+                                uiStats_.retained ? " (kept)" : ""));
     // Read twice a second: the file is cheap but not free.
     if (presented_ - memoryReadAt_ >= 30 || memoryReadAt_ < 0) {
       memoryReadAt_ = presented_;
@@ -284,6 +288,7 @@ void SdlFrontend::Draw(Engine& engine) {
   }
   if (!toast_.empty() && Now() < toastUntil_) lines.push_back(toast_);
   ui_->DrawOverlay(lines, ratio);
+  scene_->Render(engine, w, h, ui_->coversScreen());
   ui_->End();
   uiStats_ = ui_->renderer().stats();  // shown on the next frame, once complete
 }

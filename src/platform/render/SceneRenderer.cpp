@@ -560,7 +560,7 @@ void SceneRenderer::DrawParticles(const FrameParams& p) {
   }
 }
 
-void SceneRenderer::Render(Engine& engine, int width, int height) {
+void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
   ++frame_;
   if (engine.quality().level != appliedLevel_) ApplyQuality(RenderQuality::ForLevel(engine.quality().level));
   Collect(engine);
@@ -613,6 +613,11 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     renderer_->EndFrame();
   }
 
+  if (hidden) {
+    frameStats_ = {};
+    Evict();
+    return;
+  }
   std::optional<View> view = MainView(engine);
   if (!view) {
     // No camera: an empty dark frame, as an engine without cameras shows.

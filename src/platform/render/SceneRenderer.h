@@ -69,8 +69,9 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // One frame of the world onto the back buffer of this pixel size.
-  void Render(Engine& engine, int width, int height);
+  // One frame of the world onto the back buffer of this pixel size. hidden: the interface
+  // covers the whole window this frame, so only the cameras that draw into textures draw.
+  void Render(Engine& engine, int width, int height, bool hidden = false);
 
   // The main view: the active non-target camera with the highest depth (later wins a tie);
   // when the vehicle kit's car camera sits on that camera's object and follows a car, the car

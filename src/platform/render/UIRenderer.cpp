@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -182,6 +183,7 @@ UIRenderer::~UIRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
+  if (cacheFbo_) glDeleteFramebuffers(1, &cacheFbo_);
 }
 
 void UIRenderer::BeginFrame(int width, int height) { Begin(0, width, height); }
@@ -197,8 +199,12 @@ void UIRenderer::Begin(unsigned framebuffer, int width, int height) {
   vertices_.clear();
   batches_.clear();
   clips_.clear();
+  quads_.clear();
+  covered_ = false;
   stats_ = {};
 }
+
+void UIRenderer::SetRetained(bool on) { retained_ = on; }
 
 UIRenderer::Batch& UIRenderer::BatchFor(unsigned texture, int variant, float area) {
   const Clip clip = clips_.empty() ? Clip{} : clips_.back();
@@ -251,10 +257,45 @@ void UIRenderer::AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style,
   const bool square = style.cornerRadius <= 0 && style.borderWidth <= 0 && style.fill == FillMethod::None;
   const int variant = square ? (kind == kShape ? kSquarePlain : kSquareTextured)
                              : (kind == kShape && style.fill == FillMethod::None ? kPlainShape : kGeneral);
+  // An opaque rectangle over the whole target hides everything drawn before it (and the world
+  // under the interface): those draws are dropped.
+  if (kind == kShape && square && std::sin(style.rotation) == 0.0f && std::cos(style.rotation) > 0.0f &&
+      ToByte(style.colour.a * opacity) == 255 && rect.x <= 0.0f && rect.y <= 0.0f &&
+      rect.x + rect.w >= static_cast<float>(width_) && rect.y + rect.h >= static_cast<float>(height_) &&
+      (!clip || (clip->x <= 0 && clip->y <= 0 && clip->x + clip->w >= width_ && clip->y + clip->h >= height_))) {
+    covered_ = true;
+    vertices_.clear();
+    batches_.clear();
+    quads_.clear();
+  }
   Batch& batch = BatchFor(texture, variant, rect.w * rect.h);
   ++batch.quadCount;
   ++stats_.quads;
 
+  WriteQuad(rect, uv, style, kind);
+  // Its pixels, a pixel of smoothed edge included, inside its clip and the target.
+  float minX = vertices_.back().x, maxX = minX, minY = vertices_.back().y, maxY = minY;
+  for (size_t i = vertices_.size() - 4; i < vertices_.size(); ++i) {
+    minX = std::min(minX, vertices_[i].x);
+    maxX = std::max(maxX, vertices_[i].x);
+    minY = std::min(minY, vertices_[i].y);
+    maxY = std::max(maxY, vertices_[i].y);
+  }
+  QuadInfo q{static_cast<int>(std::floor(minX)) - 1, static_cast<int>(std::floor(minY)) - 1,
+             static_cast<int>(std::ceil(maxX)) + 1, static_cast<int>(std::ceil(maxY)) + 1, texture, kind == kImage};
+  q.x0 = std::max(q.x0, clip ? clip->x : 0);
+  q.y0 = std::max(q.y0, clip ? clip->y : 0);
+  q.x1 = std::min(q.x1, clip ? clip->x + clip->w : width_);
+  q.y1 = std::min(q.y1, clip ? clip->y + clip->h : height_);
+  quads_.push_back(q);
+  batch.x0 = std::min(batch.x0, q.x0);
+  batch.y0 = std::min(batch.y0, q.y0);
+  batch.x1 = std::max(batch.x1, q.x1);
+  batch.y1 = std::max(batch.y1, q.y1);
+}
+
+void UIRenderer::WriteQuad(const Rect& rect, const Rect& uv, const UIStyle& style, int kind) {
+  const float opacity = glm::clamp(style.opacity, 0.0f, 1.0f);
   const float hw = rect.w * 0.5f, hh = rect.h * 0.5f;
   const glm::vec2 centre = rect.center();
   const float c = std::cos(style.rotation), s = std::sin(style.rotation);
@@ -354,21 +395,8 @@ void UIRenderer::PopScissor() {
   clips_.pop_back();
 }
 
-void UIRenderer::EndFrame() {
-  if (!inFrame_) return;
-  inFrame_ = false;
-  if (!clips_.empty()) Log::Warning("UIRenderer: {} scissor push(es) left open at EndFrame", clips_.size());
-  if (vertices_.empty()) return;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(0, 0, width_, height_);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+void UIRenderer::Upload() {
   glBindVertexArray(vao_);
-
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const size_t bytes = vertices_.size() * sizeof(Vertex);
   if (bytes > vertexCapacity_) vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
@@ -386,31 +414,44 @@ void UIRenderer::EndFrame() {
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
   }
+}
 
+void UIRenderer::DrawBatches(const Clip* limit) {
   glActiveTexture(GL_TEXTURE0);
   unsigned bound = 0;
   int program = -1;
-  bool viewportSet[kVariants] = {};
   bool scissorOn = false;
   for (const Batch& b : batches_) {
     if (b.quadCount == 0) continue;
+    Clip clip = b.clip;
+    if (limit) {
+      if (b.x1 <= limit->x || b.x0 >= limit->x + limit->w || b.y1 <= limit->y || b.y0 >= limit->y + limit->h) continue;
+      if (!clip.on) {
+        clip = *limit;
+      } else {
+        const int right = std::min(clip.x + clip.w, limit->x + limit->w);
+        const int bottom = std::min(clip.y + clip.h, limit->y + limit->h);
+        clip.x = std::max(clip.x, limit->x);
+        clip.y = std::max(clip.y, limit->y);
+        clip.w = right - clip.x;
+        clip.h = bottom - clip.y;
+        if (clip.w <= 0 || clip.h <= 0) continue;
+      }
+    }
     if (b.variant != program) {
       program = b.variant;
       shaders_[program]->Use();
-      if (!viewportSet[program]) {
-        glUniform2f(uViewport_[program], static_cast<float>(width_), static_cast<float>(height_));
-        viewportSet[program] = true;
-      }
+      glUniform2f(uViewport_[program], static_cast<float>(width_), static_cast<float>(height_));
     }
     const unsigned texture = b.texture ? b.texture : white_->id();
     if (texture != bound) {
       glBindTexture(GL_TEXTURE_2D, texture);
       bound = texture;
     }
-    if (b.clip.on) {
+    if (clip.on) {
       if (!scissorOn) glEnable(GL_SCISSOR_TEST);
       scissorOn = true;
-      glScissor(b.clip.x, height_ - (b.clip.y + b.clip.h), b.clip.w, b.clip.h);
+      glScissor(clip.x, height_ - (clip.y + clip.h), clip.w, clip.h);
     } else if (scissorOn) {
       glDisable(GL_SCISSOR_TEST);
       scissorOn = false;
@@ -418,8 +459,223 @@ void UIRenderer::EndFrame() {
     glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
     ++stats_.batches;
+    const int x0 = std::max(b.x0, clip.on ? clip.x : 0), x1 = std::min(b.x1, clip.on ? clip.x + clip.w : width_);
+    const int y0 = std::max(b.y0, clip.on ? clip.y : 0), y1 = std::min(b.y1, clip.on ? clip.y + clip.h : height_);
+    if (x1 > x0 && y1 > y0) stats_.redrawnPixels += static_cast<long>(x1 - x0) * (y1 - y0);
   }
   if (scissorOn) glDisable(GL_SCISSOR_TEST);
+}
+
+namespace {
+// Draw state of the interface pass onto `framebuffer`.
+void UiState(unsigned framebuffer, int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The marked cells of a grid as rectangles: runs along each row, a run joined to the one
+// above it where both span the same cells.
+struct CellRect {
+  int x0, y0, x1, y1;  // cells, end exclusive
+};
+void CellRects(const std::vector<unsigned char>& cells, int cols, int rows, std::vector<CellRect>& out) {
+  out.clear();
+  std::vector<size_t> above, here;  // rects that reach the row above, and this one
+  for (int y = 0; y < rows; ++y) {
+    here.clear();
+    for (int x = 0; x < cols;) {
+      if (!cells[static_cast<size_t>(y * cols + x)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < cols && cells[static_cast<size_t>(y * cols + end)]) ++end;
+      size_t found = out.size();
+      for (size_t i : above)
+        if (out[i].x0 == x && out[i].x1 == end) found = i;
+      if (found == out.size()) out.push_back({x, y, end, y + 1});
+      else out[found].y1 = y + 1;
+      here.push_back(found);
+      x = end;
+    }
+    std::swap(above, here);
+  }
+}
+
+constexpr int kTile = 32;  // pixels per side of a cell of the retained picture's change grid
+}  // namespace
+
+bool UIRenderer::EnsureCache(std::string* error) {
+  if (cache_ && cache_->width() == width_ && cache_->height() == height_) return true;
+  cacheValid_ = false;
+  if (cache_) {
+    cache_->Resize(width_, height_);
+  } else {
+    TextureOptions o;
+    o.linear = false;  // shown pixel for pixel
+    o.bottomUp = true;
+    cache_ = Texture::Create(width_, height_, TextureFormat::Rgba8, nullptr, o, error);
+    if (!cache_) return false;
+    glGenFramebuffers(1, &cacheFbo_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cache_->id(), 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete && error) *error = "the interface's picture cannot be drawn into";
+  return complete;
+}
+
+void UIRenderer::EndRetained() {
+  float area = 0.0f;
+  for (const Batch& b : batches_) area += b.area;
+  const float screen = static_cast<float>(width_) * static_cast<float>(height_);
+  // Keeping the picture costs a copy of the screen each frame: worth it once the draws cover
+  // about that much (a menu), not for a race's few panels. The gap keeps it from flickering
+  // between the two ways.
+  if (covered_ || area > 1.2f * screen) cacheInUse_ = true;
+  else if (area < 0.8f * screen) cacheInUse_ = false;
+  if (cacheInUse_ && !cacheFailed_) {
+    std::string error;
+    if (!EnsureCache(&error)) {
+      Log::Warning("UIRenderer: {}; drawing directly", error);
+      cacheFailed_ = true;
+    }
+  }
+  if (!cacheInUse_ || cacheFailed_) {
+    // The kept picture still matches the last frame drawn into it.
+    if (vertices_.empty()) return;
+    Upload();
+    UiState(0, width_, height_);
+    DrawBatches(nullptr);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    return;
+  }
+  stats_.retained = true;
+
+  // Cells where this frame's draws differ from the kept picture's.
+  const int cols = (width_ + kTile - 1) / kTile, rows = (height_ + kTile - 1) / kTile;
+  tiles_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
+  const auto mark = [&](const QuadInfo& q) {
+    if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
+    const int cx0 = std::clamp(q.x0 / kTile, 0, cols - 1), cx1 = std::clamp((q.x1 - 1) / kTile, 0, cols - 1);
+    const int cy0 = std::clamp(q.y0 / kTile, 0, rows - 1), cy1 = std::clamp((q.y1 - 1) / kTile, 0, rows - 1);
+    for (int y = cy0; y <= cy1; ++y)
+      std::fill_n(tiles_.begin() + static_cast<std::ptrdiff_t>(y * cols + cx0), cx1 - cx0 + 1, 1);
+  };
+  const size_t n = quads_.size(), m = lastQuads_.size();
+  if (!cacheValid_) {
+    std::fill(tiles_.begin(), tiles_.end(), 1);
+  } else {
+    const auto same = [&](size_t i, size_t j) {
+      const QuadInfo &a = quads_[i], &b = lastQuads_[j];
+      return !a.live && !b.live && a.texture == b.texture && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 &&
+             a.y1 == b.y1 && std::memcmp(&vertices_[i * 4], &lastVertices_[j * 4], 4 * sizeof(Vertex)) == 0;
+    };
+    size_t p = 0, s = 0;
+    while (p < n && p < m && same(p, p)) ++p;
+    while (s < n - p && s < m - p && same(n - 1 - s, m - 1 - s)) ++s;
+    if (n == m) {
+      // The same draws, some changed: each changed one where it was and where it is.
+      for (size_t i = p; i < n - s; ++i)
+        if (!same(i, i)) {
+          mark(quads_[i]);
+          mark(lastQuads_[i]);
+        }
+    } else {
+      // Draws came or went between the common start and end: all of that stretch.
+      for (size_t i = p; i < n - s; ++i) mark(quads_[i]);
+      for (size_t j = p; j < m - s; ++j) mark(lastQuads_[j]);
+    }
+  }
+  size_t dirty = 0;
+  for (unsigned char t : tiles_) dirty += t;
+  std::vector<CellRect> damage;
+  if (dirty * 2 > tiles_.size()) damage.push_back({0, 0, cols, rows});  // most of it: one pass
+  else if (dirty > 0) CellRects(tiles_, cols, rows, damage);
+
+  // Where the picture has anything to show over the world.
+  std::vector<CellRect> shown;
+  const int uiQuads = static_cast<int>(vertices_.size() / 4);
+  if (!covered_) {
+    std::fill(tiles_.begin(), tiles_.end(), 0);
+    for (const QuadInfo& q : quads_) mark(q);
+    CellRects(tiles_, cols, rows, shown);
+    UIStyle plain;
+    for (const CellRect& c : shown) {
+      const float x = static_cast<float>(c.x0 * kTile), y = static_cast<float>(c.y0 * kTile);
+      const float w = static_cast<float>(std::min(c.x1 * kTile, width_)) - x;
+      const float h = static_cast<float>(std::min(c.y1 * kTile, height_)) - y;
+      const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+      WriteQuad({x, y, w, h}, {x / W, 1.0f - y / H, w / W, -h / H}, plain, kImage);
+    }
+  }
+  Upload();
+
+  if (!damage.empty()) {
+    UiState(cacheFbo_, width_, height_);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const CellRect& c : damage) {
+      Clip limit;
+      limit.on = true;
+      limit.x = c.x0 * kTile;
+      limit.y = c.y0 * kTile;
+      limit.w = std::min(c.x1 * kTile, width_) - limit.x;
+      limit.h = std::min(c.y1 * kTile, height_) - limit.y;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(limit.x, height_ - (limit.y + limit.h), limit.w, limit.h);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      DrawBatches(&limit);
+    }
+  }
+
+  if (covered_) {
+    // Opaque everywhere: a copy.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else if (!shown.empty()) {
+    // The picture's colours are already weighted by their coverage.
+    UiState(0, width_, height_);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shaders_[kSquareTextured]->Use();
+    glUniform2f(uViewport_[kSquareTextured], static_cast<float>(width_), static_cast<float>(height_));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache_->id());
+    const int count = static_cast<int>(vertices_.size() / 4) - uiQuads;
+    glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(uiQuads) * 6 * sizeof(std::uint32_t)));
+    ++stats_.batches;
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+
+  vertices_.resize(static_cast<size_t>(uiQuads) * 4);
+  std::swap(lastVertices_, vertices_);
+  std::swap(lastQuads_, quads_);
+  cacheValid_ = true;
+}
+
+void UIRenderer::EndFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  if (!clips_.empty()) Log::Warning("UIRenderer: {} scissor push(es) left open at EndFrame", clips_.size());
+  if (retained_ && framebuffer_ == 0) {
+    EndRetained();
+    return;
+  }
+  if (vertices_.empty()) return;
+  Upload();
+  UiState(framebuffer_, width_, height_);
+  DrawBatches(nullptr);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 }

@@ -4,6 +4,9 @@
 // from a distance function, so any corner radius costs the same and edges are smooth.
 // Draws are recorded and flushed at EndFrame in call order, in as few GL calls as the
 // textures allow: plain shapes never break a batch, a change of image or glyph page does.
+// Retained (SetRetained, for the window): a frame whose draws cover the screen is kept in a
+// texture; the next frame redraws only the tiles where its draws differ from the last one's
+// and lays the texture over the window, so a still menu costs a copy, not its overdraw.
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
@@ -44,6 +47,8 @@ struct UIStyle {
 struct UIStats {
   int quads = 0;
   int batches = 0;
+  long redrawnPixels = 0;  // drawn this frame (retained: only the changed tiles)
+  bool retained = false;   // shown from the kept picture
 };
 
 class UIRenderer {
@@ -76,6 +81,13 @@ class UIRenderer {
 
   const UIStats& stats() const { return stats_; }
 
+  // Frames onto the window keep their picture between frames and redraw only what changed.
+  // Pixels come out as drawn directly, within a step of rounding.
+  void SetRetained(bool on);
+  // This frame's draws so far hide the whole target behind an opaque rectangle: the world
+  // under it need not be drawn.
+  bool coversTarget() const { return covered_; }
+
  private:
   struct Vertex {
     float x, y, u, v;
@@ -97,13 +109,26 @@ class UIRenderer {
     int quadCount = 0;
     int variant = 0;    // fragment shader variant that suits every quad in it
     float area = 0.0f;  // pixels its quads cover
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);  // pixel bounds of its quads
+  };
+  // Where a quad lands (pixels, clipped, a pixel of edge included) and what it samples.
+  struct QuadInfo {
+    int x0, y0, x1, y1;
+    unsigned texture;
+    bool live;  // an image: its texels may change without the quad changing (a camera's target)
   };
   static constexpr int kVariants = 4;
 
   UIRenderer() = default;
   void Begin(unsigned framebuffer, int width, int height);
   void AddQuad(const Rect& rect, const Rect& uv, const UIStyle& style, int kind, unsigned texture);
+  void WriteQuad(const Rect& rect, const Rect& uv, const UIStyle& style, int kind);
   Batch& BatchFor(unsigned texture, int variant, float area);
+  void Upload();
+  // Draws batches [first, last) whose bounds meet `limit` (null: all), clipped to it.
+  void DrawBatches(const Clip* limit);
+  bool EnsureCache(std::string* error);
+  void EndRetained();
 
   std::unique_ptr<ShaderProgram> shaders_[kVariants];
   std::unique_ptr<Texture> white_;
@@ -120,7 +145,19 @@ class UIRenderer {
   std::vector<Batch> batches_;
   std::vector<Clip> clips_;
   std::vector<GlyphQuad> glyphScratch_;
+  std::vector<QuadInfo> quads_;
   UIStats stats_;
+  bool covered_ = false;
+
+  bool retained_ = false;
+  bool cacheValid_ = false;
+  bool cacheInUse_ = false;
+  bool cacheFailed_ = false;
+  std::unique_ptr<Texture> cache_;
+  unsigned cacheFbo_ = 0;
+  std::vector<Vertex> lastVertices_;
+  std::vector<QuadInfo> lastQuads_;
+  std::vector<unsigned char> tiles_;
 };
 
 }  // namespace brim

@@ -39,9 +39,13 @@ class UiDrawer {
   UiDrawer(const UiDrawer&) = delete;
   UiDrawer& operator=(const UiDrawer&) = delete;
 
-  // Starts and ends the UI pass over the back buffer (pixels).
+  // Starts and ends the UI pass over the back buffer (pixels). Draws are recorded until End,
+  // so the world can be drawn between DrawCanvases and End, and skipped where coversScreen().
   void Begin(int width, int height);
   void End();
+  bool coversScreen() const { return ui_->coversTarget(); }
+  // The window's frames keep their picture and redraw what changed (UIRenderer::SetRetained).
+  void SetRetained(bool on) { ui_->SetRetained(on); }
   // pixelRatio: back-buffer pixels per screen unit (the engine's screen size is the window's).
   void DrawCanvases(Engine& engine, float pixelRatio, const TextureSource& textures);
   // Lines of small text in a dark box at the top centre (the frame-time overlay).

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
@@ -209,6 +212,94 @@ TEST_F(UIRendererTest, UnbalancedScissorIsReportedNotFatal) {
   ui_->DrawRect({0, 0, kWidth, kHeight}, Solid(kRed));
   ui_->EndFrame();
   EXPECT_PIXEL_NEAR(Frame(), 200, 200, kRed, 1);
+}
+
+// What a frame of the retained window shows must be what drawing it directly shows, however
+// the draws changed since the frame before; and an unchanged frame redraws nothing.
+struct RetainedStep {
+  const char* name;
+  glm::vec4 world;  // the colour the world under the interface has this frame
+  std::function<void(UIRenderer&, Font&)> draw;
+  int redrawn;  // -1 any, 0 none
+  bool retained;
+};
+
+void Panels(UIRenderer& ui, Font& font, float shift, const char* label, bool third) {
+  UIStyle card = Solid({0.1f, 0.2f, 0.6f, 0.85f});
+  card.cornerRadius = 14;
+  card.borderWidth = 3;
+  card.borderColour = {1.0f, 0.84f, 0.0f, 1.0f};
+  ui.DrawRect({10, 10, 300, 120}, card);
+  ui.DrawRect({20 + shift, 100, 280, 130}, Solid({0.8f, 0.2f, 0.3f, 0.6f}));
+  if (third) ui.DrawCircle({240, 60}, 40, Solid({0.0f, 0.9f, 0.4f, 0.5f}));
+  TextStyle ts;
+  ts.size = 22;
+  ui.DrawText(font, label, {30, 30, 260, 40}, ts, glm::vec4(1.0f));
+  ui.PushScissor({0, 150, 320, 60});
+  ui.DrawRect({40 + shift * 2, 140, 200, 50}, Solid({1.0f, 1.0f, 1.0f, 0.4f}));
+  ui.PopScissor();
+  ui.DrawRect({0, 0, kWidth, kHeight}, Solid({0.0f, 0.0f, 0.0f, 0.25f}));  // a dimming veil
+}
+
+TEST_F(UIRendererTest, RetainedFramesShowWhatDirectDrawingShows) {
+  std::string error;
+  std::unique_ptr<UIRenderer> kept = UIRenderer::Create(&error);
+  ASSERT_TRUE(kept) << error;
+  kept->SetRetained(true);
+  const glm::vec4 sky{0.3f, 0.5f, 0.8f, 1.0f}, dusk{0.7f, 0.4f, 0.2f, 1.0f};
+  const auto covered = [](UIRenderer& ui, Font& font, float shift) {
+    ui.DrawRect({0, 0, kWidth, kHeight}, Solid({0.05f, 0.06f, 0.15f, 1.0f}));
+    Panels(ui, font, shift, "Covered", true);
+  };
+  const std::vector<RetainedStep> steps = {
+      {"first frame over the world", sky, [](UIRenderer& ui, Font& f) { Panels(ui, f, 0, "Credits: 30", true); }, -1, true},
+      {"the world changes under the same draws", dusk,
+       [](UIRenderer& ui, Font& f) { Panels(ui, f, 0, "Credits: 30", true); }, 0, true},
+      {"a panel and the clipped row move", dusk,
+       [](UIRenderer& ui, Font& f) { Panels(ui, f, 12, "Credits: 30", true); }, -1, true},
+      {"a label grows", sky, [](UIRenderer& ui, Font& f) { Panels(ui, f, 12, "Credits: 1300", true); }, -1, true},
+      {"a shape goes", sky, [](UIRenderer& ui, Font& f) { Panels(ui, f, 12, "Credits: 1300", false); }, -1, true},
+      {"an opaque background covers everything", sky, [&](UIRenderer& ui, Font& f) { covered(ui, f, 0); }, -1, true},
+      {"covered and unchanged", dusk, [&](UIRenderer& ui, Font& f) { covered(ui, f, 0); }, 0, true},
+      {"covered, one panel moves", dusk, [&](UIRenderer& ui, Font& f) { covered(ui, f, 30); }, -1, true},
+      {"uncovered again", sky, [](UIRenderer& ui, Font& f) { Panels(ui, f, 30, "Back", true); }, -1, true},
+      {"a few small draws go straight to the window", sky,
+       [](UIRenderer& ui, Font&) { ui.DrawRect({5, 5, 40, 20}, Solid(kRed)); }, -1, false},
+      {"the panels again after drawing directly", dusk,
+       [](UIRenderer& ui, Font& f) { Panels(ui, f, 30, "Back", true); }, -1, true},
+  };
+  for (const RetainedStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    FrameParams p = Params();
+    p.clearColour = step.world;
+    renderer_->BeginFrame(p, kWidth, kHeight);
+    renderer_->EndFrame();
+    ui_->BeginFrame(kWidth, kHeight);
+    step.draw(*ui_, *regular_);
+    ui_->EndFrame();
+    const Image direct = Frame();
+    renderer_->BeginFrame(p, kWidth, kHeight);
+    renderer_->EndFrame();
+    kept->BeginFrame(kWidth, kHeight);
+    step.draw(*kept, *regular_);
+    kept->EndFrame();
+    const Image shown = Frame();
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const glm::u8vec4 a = direct.At(x, y), b = shown.At(x, y);
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(int(a[c]) - int(b[c])) > worst) {
+            worst = std::abs(int(a[c]) - int(b[c]));
+            wx = x;
+            wy = y;
+          }
+      }
+    EXPECT_LE(worst, 3) << "at (" << wx << ", " << wy << "): direct " << Describe(direct.At(wx, wy)) << ", retained "
+                        << Describe(shown.At(wx, wy));
+    EXPECT_EQ(kept->stats().retained, step.retained);
+    if (step.redrawn == 0) EXPECT_EQ(kept->stats().redrawnPixels, 0);
+  }
 }
 
 }  // namespace
