@@ -6,8 +6,8 @@
 //    and the canvases, finished with glFinish. Reports median_ms, p99_ms, the medians of its
 //    parts (step_ms, the engine step and recording the canvases; world_ms, the 3D;
 //    canvases_ms, drawing the canvases and the swap), the median of each
-//    screen's frames (landing_ms, career_ms, races_ms, garage_ms) and the process's peak
-//    memory (peak_rss_mb).
+//    screen's frames (landing_ms, career_ms, races_ms, garage_ms), the garage's world and
+//    canvases (garage_world_ms, garage_canvases_ms) and the process's peak memory (peak_rss_mb).
 //  - BM_StartToMenu: the brimvolt executable started on a fresh profile, from process start
 //    to the menu's first frame (its buttons take input from then on): the boot scene, its own
 //    1 s wait and the menu scene's load (menu_ms, median of the runs).
@@ -110,6 +110,12 @@ void BM_MenuFrame(benchmark::State& state) {
     }
     static const char* kScreens[] = {"landing_ms", "career_ms", "races_ms", "garage_ms"};
     for (size_t i = 0; i < screens.size(); ++i) state.counters[kScreens[i]] = Percentile(byScreen[i], 0.5);
+    // The garage's parts: the only screen whose world shows.
+    if (world.size() >= 200) {
+      state.counters["garage_world_ms"] = Percentile(std::vector<double>(world.end() - 200, world.end()), 0.5);
+      state.counters["garage_canvases_ms"] =
+          Percentile(std::vector<double>(canvases.end() - 200, canvases.end()), 0.5);
+    }
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p99_ms"] = Percentile(times, 0.99);
     state.counters["step_ms"] = Percentile(step, 0.5);

@@ -69,14 +69,19 @@ RenderTarget* EdgeSmoothPass::Target(int width, int height, std::string* error) 
 
 void EdgeSmoothPass::Release() { target_.reset(); }
 
-void EdgeSmoothPass::Apply(unsigned framebuffer) {
+void EdgeSmoothPass::Apply(unsigned framebuffer, glm::ivec4 scissor) {
   if (!target_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, target_->width(), target_->height());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
+  if (scissor.z > 0) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor.x, scissor.y, scissor.z, scissor.w);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   shader_->Use();
   glUniform2f(uTexel_, 1.0f / static_cast<float>(target_->width()), 1.0f / static_cast<float>(target_->height()));
   glActiveTexture(GL_TEXTURE0);
@@ -84,6 +89,7 @@ void EdgeSmoothPass::Apply(unsigned framebuffer) {
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
   glUseProgram(0);

@@ -4,6 +4,8 @@
 // into Target(), then Apply() copies it onto the default framebuffer, blending across the
 // edges it finds by their contrast in brightness. Flat areas are copied as they are. The UI
 // goes on top afterwards, so text stays sharp.
+#include <glm/vec4.hpp>
+
 #include <memory>
 #include <string>
 
@@ -21,8 +23,9 @@ class EdgeSmoothPass {
 
   // The surface to draw the world into, made or resized on demand; null if GL refuses.
   RenderTarget* Target(int width, int height, std::string* error);
-  // Draws the target, smoothed, onto `framebuffer` (0 = the window) at the target's size.
-  void Apply(unsigned framebuffer);
+  // Draws the target, smoothed, onto `framebuffer` (0 = the window) at the target's size;
+  // only inside `scissor` (x, y from the bottom left, width, height) where its width is > 0.
+  void Apply(unsigned framebuffer, glm::ivec4 scissor = glm::ivec4(0));
   // Gives back the surface (a screen without a 3D world needs none).
   void Release();
   bool hasTarget() const { return target_ != nullptr; }

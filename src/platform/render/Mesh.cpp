@@ -66,6 +66,8 @@ bool Mesh::Update(const MeshGeometry& data, std::string* error) {
     hi = glm::max(hi, p);
   }
   centre_ = (lo + hi) * 0.5f;
+  min_ = lo;
+  max_ = hi;
   radius_ = 0;
   for (const auto& p : data.positions) radius_ = std::max(radius_, glm::distance(p, centre_));
 

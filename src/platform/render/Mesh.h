@@ -27,6 +27,9 @@ class Mesh {
   unsigned indexType() const { return indexType_; }  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT
   const glm::vec3& boundsCentre() const { return centre_; }
   float boundsRadius() const { return radius_; }
+  // The box round the vertices, in the mesh's own space.
+  const glm::vec3& boundsMin() const { return min_; }
+  const glm::vec3& boundsMax() const { return max_; }
   // New with every upload, unique over all meshes: what was drawn can be told from what is.
   std::uint64_t generation() const { return generation_; }
 
@@ -39,6 +42,7 @@ class Mesh {
   unsigned indexType_ = 0;
   glm::vec3 centre_{0.0f};
   float radius_ = 0.0f;
+  glm::vec3 min_{0.0f}, max_{0.0f};
   std::uint64_t generation_ = 0;
 };
 

@@ -725,6 +725,10 @@ void Renderer3D::EndFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
+  if (params_.scissor.z > 0) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(params_.scissor.x, params_.scissor.y, params_.scissor.z, params_.scissor.w);
+  }
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (params_.clearColourBuffer) {
@@ -735,7 +739,10 @@ void Renderer3D::EndFrame() {
   } else if (!params_.keepDepth) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
-  if (ordered_.empty()) return;
+  if (ordered_.empty()) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -779,6 +786,7 @@ void Renderer3D::EndFrame() {
   }
   glFrontFace(GL_CCW);
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer3D::DrawRun(const std::vector<Item>& items, const Run& run, size_t firstInstance) {

@@ -42,6 +42,9 @@ struct FrameParams {
   bool reflections = false;
   glm::vec3 skyHorizon{0.55f, 0.65f, 0.78f};
   glm::vec3 skyZenith{0.30f, 0.48f, 0.75f};
+  // Clear and draw only inside this rectangle of the target (x, y from the bottom left, width,
+  // height; a width of 0 = all of it). The shadow maps are drawn whole as ever.
+  glm::ivec4 scissor{0};
 };
 
 struct MeshMaterial {

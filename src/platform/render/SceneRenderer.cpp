@@ -178,13 +178,14 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
   return r;
 }
 
-SceneRenderer::~SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() { ReleaseKept(); }
 
 
 void SceneRenderer::ApplyQuality(const RenderQuality& q) {
   quality_ = q;
   appliedLevel_ = q.level;
   shadowMapPending_ = true;
+  keptValid_ = false;  // a kept showroom was drawn with the settings before
   for (auto& [name, tex] : textures_) {
     tex->SetAnisotropy(q.anisotropy);
     tex->DropMipLevels(q.mipLevelsDropped);
@@ -665,11 +666,40 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
       framebuffer = t->framebuffer();
     else WarnOnce("No anti-aliasing: " + error);
   }
-  renderer_->BeginFrame(p, framebuffer, width, height);
-  DrawPass(false);
-  renderer_->EndFrame();
-  frameStats_ = renderer_->stats();
-  if (!view->orthographic) sky_->Draw(p.view, p.projection, sky);
+  // A showroom is kept between frames (see KeptDamage): its world goes into a surface of its
+  // own, or the smoothing pass's, and is copied onto the window.
+  const bool smoothed = framebuffer != 0 && !multisample;
+  const bool keepable = !hasTrack_ && !view->orthographic && !multisample && !p.colourFilter &&
+                        particles_.particles().empty() && width > 0 && height > 0;
+  if (!keepable) ReleaseKept();
+  if (keepable && !smoothed) {
+    std::string error;
+    if (!keptWorld_) keptWorld_ = RenderTarget::Create(width, height, &error);
+    else if (!keptWorld_->Resize(width, height, &error)) keptWorld_.reset();
+    if (keptWorld_) framebuffer = keptWorld_->framebuffer();
+    else WarnOnce("The showroom is drawn afresh each frame: " + error);
+  }
+  const bool kept = keepable && framebuffer != 0;
+  glm::ivec4 damage(0);
+  const bool partial = kept && framebuffer == keptFramebuffer_ && KeptDamage(p, width, height, damage);
+  const glm::ivec4 box = partial ? glm::ivec4(damage.x, damage.y, damage.z - damage.x, damage.w - damage.y) : glm::ivec4(0);
+  if (!partial || (box.z > 0 && box.w > 0)) {
+    p.scissor = box;
+    renderer_->BeginFrame(p, framebuffer, width, height);
+    DrawPass(false);
+    renderer_->EndFrame();
+    frameStats_ = renderer_->stats();
+    if (!view->orthographic) {
+      if (partial) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, box.y, box.z, box.w);
+      }
+      sky_->Draw(p.view, p.projection, sky);
+      glDisable(GL_SCISSOR_TEST);
+    }
+  } else {
+    frameStats_ = {};
+  }
   // Smoke and sparks after the sky, which would otherwise paint over them where they stand
   // against it; they test against the world's depth but write none.
   if (quality_.particles && !view->orthographic && !particles_.particles().empty()) {
@@ -685,9 +715,171 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
     frameStats_.culled += more.culled;
     frameStats_.batches += more.batches;
   }
-  if (framebuffer != 0 && multisample) msaa_->ResolveTo(0);
-  else if (framebuffer != 0) edgeSmooth_->Apply(0);
+  if (kept) {
+    if (ShowKept(width, height, smoothed, partial, damage)) {
+      KeepShown(p, width, height);
+      keptFramebuffer_ = framebuffer;
+    } else {
+      keptValid_ = false;
+    }
+  } else if (framebuffer != 0 && multisample) {
+    msaa_->ResolveTo(0);
+  } else if (framebuffer != 0) {
+    edgeSmooth_->Apply(0);
+  }
   Evict();
+}
+
+namespace {
+// The corners of a mesh's box, placed in the world.
+std::array<glm::vec3, 8> Corners(const Mesh& mesh, const glm::mat4& model) {
+  std::array<glm::vec3, 8> out;
+  const glm::vec3 &lo = mesh.boundsMin(), &hi = mesh.boundsMax();
+  for (int i = 0; i < 8; ++i)
+    out[static_cast<size_t>(i)] =
+        glm::vec3(model * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1.0f));
+  return out;
+}
+
+bool SameMaterial(const MeshMaterial& a, const MeshMaterial& b) {
+  return a.colour == b.colour && a.texture == b.texture && a.uvOffset == b.uvOffset && a.uvScale == b.uvScale &&
+         a.unlit == b.unlit && a.reflectivity == b.reflectivity;
+}
+}  // namespace
+
+bool SceneRenderer::KeptDamage(const FrameParams& p, int width, int height, glm::ivec4& damage) const {
+  const FrameParams& k = keptParams_;
+  if (!keptValid_ || width != keptW_ || height != keptH_ || quality_.level != keptLevel_ || p.view != k.view ||
+      p.projection != k.projection || p.clearColour != k.clearColour || p.fogColour != k.fogColour ||
+      p.fogDensity != k.fogDensity || p.lightDirection != k.lightDirection || p.lightColour != k.lightColour ||
+      p.ambientColour != k.ambientColour || p.shadowDistance != k.shadowDistance || p.reflections != k.reflections ||
+      p.skyHorizon != k.skyHorizon || p.skyZenith != k.skyZenith || items_.size() != keptItems_.size())
+    return false;
+  // Everything lies within the box round the drawn things' boxes; a shadow falls from its
+  // caster along the light, no further than that box.
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (const KeptItem& it : keptItems_)
+    for (const glm::vec3& c : it.corners) {
+      lo = glm::min(lo, c);
+      hi = glm::max(hi, c);
+    }
+  for (const Item& it : items_)
+    for (const glm::vec3& c : Corners(*it.mesh, it.model)) {
+      lo = glm::min(lo, c);
+      hi = glm::max(hi, c);
+    }
+  const glm::vec3 light = glm::length(p.lightDirection) > 0.0f ? glm::normalize(p.lightDirection) : glm::vec3(0, -1, 0);
+  const glm::mat4 viewProj = p.projection * p.view;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  bool behind = false;
+  const auto add = [&](const glm::vec3& at) {
+    const glm::vec4 clip = viewProj * glm::vec4(at, 1.0f);
+    if (clip.w <= 1e-3f) {
+      behind = true;
+      return;
+    }
+    const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width);
+    const float y = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(height);
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  };
+  const auto cover = [&](const std::array<glm::vec3, 8>& corners) {
+    for (const glm::vec3& corner : corners) {
+      add(corner);
+      // Where the ray along the light leaves the box.
+      float reach = 1e30f;
+      for (int a = 0; a < 3; ++a) {
+        if (light[a] > 1e-6f) reach = std::min(reach, (hi[a] - corner[a]) / light[a]);
+        else if (light[a] < -1e-6f) reach = std::min(reach, (lo[a] - corner[a]) / light[a]);
+      }
+      if (reach > 0.0f && reach < 1e29f) add(corner + light * reach);
+    }
+  };
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Item& now = items_[i];
+    const KeptItem& was = keptItems_[i];
+    if (now.mesh == was.mesh && now.mesh->generation() == was.generation && now.model == was.model &&
+        SameMaterial(now.material, was.material))
+      continue;
+    cover(Corners(*now.mesh, now.model));
+    cover(was.corners);
+    if (behind) return false;
+  }
+  if (x1 < x0) {
+    damage = glm::ivec4(0);
+    return true;
+  }
+  // A pixel of smoothed edge round it.
+  damage = glm::ivec4(std::clamp(static_cast<int>(std::floor(x0)) - 2, 0, width),
+                      std::clamp(static_cast<int>(std::floor(y0)) - 2, 0, height),
+                      std::clamp(static_cast<int>(std::ceil(x1)) + 2, 0, width),
+                      std::clamp(static_cast<int>(std::ceil(y1)) + 2, 0, height));
+  return true;
+}
+
+void SceneRenderer::KeepShown(const FrameParams& p, int width, int height) {
+  keptParams_ = p;
+  keptW_ = width;
+  keptH_ = height;
+  keptLevel_ = quality_.level;
+  keptItems_.clear();
+  for (const Item& it : items_)
+    keptItems_.push_back({it.mesh, it.mesh->generation(), it.model, it.material, Corners(*it.mesh, it.model)});
+  keptValid_ = true;
+}
+
+bool SceneRenderer::ShowKept(int width, int height, bool smoothed, bool partial, const glm::ivec4& damage) {
+  unsigned source = 0;
+  if (smoothed) {
+    if (!keptPicture_ || keptPicture_->width() != width || keptPicture_->height() != height) {
+      std::string error;
+      if (keptPicture_) {
+        keptPicture_->Resize(width, height);
+      } else {
+        TextureOptions o;
+        o.linear = false;
+        o.bottomUp = true;
+        keptPicture_ = Texture::Create(width, height, TextureFormat::Rgba8, nullptr, o, &error);
+        if (!keptPicture_) {
+          WarnOnce("The showroom is drawn afresh each frame: " + error);
+          edgeSmooth_->Apply(0);
+          return false;
+        }
+        glGenFramebuffers(1, &keptPictureFbo_);
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, keptPictureFbo_);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptPicture_->id(), 0);
+      partial = false;
+    }
+    // The smoothing reads up to nine pixels round each one it writes.
+    const int reach = 10;
+    const glm::ivec4 box(std::max(damage.x - reach, 0), std::max(damage.y - reach, 0),
+                         std::min(damage.z + reach, width), std::min(damage.w + reach, height));
+    if (!partial) edgeSmooth_->Apply(keptPictureFbo_);
+    else if (damage.z > damage.x && damage.w > damage.y)
+      edgeSmooth_->Apply(keptPictureFbo_, glm::ivec4(box.x, box.y, box.z - box.x, box.w - box.y));
+    source = keptPictureFbo_;
+  } else {
+    source = keptWorld_->framebuffer();
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+void SceneRenderer::ReleaseKept() {
+  keptValid_ = false;
+  keptItems_.clear();
+  keptWorld_.reset();
+  keptPicture_.reset();
+  if (keptPictureFbo_) glDeleteFramebuffers(1, &keptPictureFbo_);
+  keptPictureFbo_ = 0;
+  keptFramebuffer_ = 0;
 }
 
 }  // namespace brim

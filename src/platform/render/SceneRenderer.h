@@ -17,6 +17,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,7 +92,10 @@ class SceneRenderer {
   const RenderQuality& quality() const { return quality_; }
   // Anti-aliasing by a post pass over the picture instead of multisampling; on by itself on a
   // software rasteriser, where every extra sample costs as much as the pixel.
-  void SetEdgeSmoothing(bool on) { smoothEdges_ = on; }
+  void SetEdgeSmoothing(bool on) {
+    if (on != smoothEdges_) keptValid_ = false;
+    smoothEdges_ = on;
+  }
   bool edgeSmoothing() const { return smoothEdges_; }
   ParticleSystem& particles() { return particles_; }
 
@@ -131,6 +135,12 @@ class SceneRenderer {
   void SetFilter(GameObject* cameraObject, FrameParams& params);
   void Evict();
   void WarnOnce(const std::string& message);
+  // The showroom's kept picture: false where all of it must be drawn again, else the pixels
+  // (x0, y0, x1, y1 from the bottom left) where what changed since it was drawn can show.
+  bool KeptDamage(const FrameParams& p, int width, int height, glm::ivec4& damage) const;
+  void KeepShown(const FrameParams& p, int width, int height);
+  bool ShowKept(int width, int height, bool smoothed, bool partial, const glm::ivec4& damage);
+  void ReleaseKept();
 
   std::unique_ptr<Renderer3D> renderer_;
   RenderStats frameStats_;
@@ -172,6 +182,23 @@ class SceneRenderer {
   long effectsFrame_ = -1;  // the engine frame the particles last moved for
   std::unique_ptr<Mesh> quad_;
   std::unique_ptr<Texture> puff_;
+  // A world without a track under a still camera (the garage's showroom) is kept between
+  // frames: only where something moved, or its shadow may fall, is drawn again.
+  struct KeptItem {
+    const Mesh* mesh;          // compared, never read: it may be gone
+    std::uint64_t generation;  // a mesh uploaded again keeps its address
+    glm::mat4 model;
+    MeshMaterial material;
+    std::array<glm::vec3, 8> corners;  // its box in the world
+  };
+  std::vector<KeptItem> keptItems_;
+  FrameParams keptParams_;
+  bool keptValid_ = false;
+  int keptW_ = 0, keptH_ = 0, keptLevel_ = -1;
+  unsigned keptFramebuffer_ = 0;  // where the kept world was drawn
+  std::unique_ptr<RenderTarget> keptWorld_;     // without edge smoothing: the world, with depth
+  std::unique_ptr<Texture> keptPicture_;        // with it: the smoothed picture
+  unsigned keptPictureFbo_ = 0;
 };
 
 }  // namespace brim

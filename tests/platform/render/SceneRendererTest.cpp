@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "RenderFixture.h"
 #include "platform/engine/SceneView.h"
@@ -236,6 +240,66 @@ TEST_F(SceneRendererTest, ATargetCameraFillsItsNamedTexture) {
   EXPECT_PIXEL_NEAR(picture, 60, 60, glm::vec4(0, 0, 1, 1), 4);
   EXPECT_EQ(scene_->FindTexture("no-such-target"), nullptr);
   EXPECT_NE(scene_->FindTexture("checker"), nullptr) << "generated textures are there by name";
+}
+
+// A world without a track under a still camera (the garage's showroom) is kept between
+// frames and drawn again only where something changed: each frame must still look as one
+// drawn from scratch, a turning car's shadow on the wall and floor included.
+TEST_F(SceneRendererTest, AKeptShowroomLooksAsIfDrawnAfresh) {
+  camera_->transform().localPosition = {0, 2, -8};
+  camera_->clearColor = {0.05f, 0.06f, 0.15f, 1};
+  GameObject* sun = w.Create("Sun");
+  // Low and from the left: the car's shadow reaches metres past the car's own bounds.
+  sun->transform().localRotation = glm::angleAxis(glm::radians(70.0f), glm::vec3(0, 1, 0)) *
+                                   glm::angleAxis(glm::radians(16.0f), glm::vec3(1, 0, 0));
+  auto* light = sun->AddComponent<Light>();
+  light->fogDensity = 0;
+  const auto lit = [&](const char* primitive, glm::vec3 pos, glm::vec3 scale, glm::vec4 colour) {
+    MeshRenderer* mr = Shape(primitive, pos, colour);
+    mr->material.unlit = false;
+    mr->transform().localScale = scale;
+    return mr;
+  };
+  lit("box", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.3f, 0.3f, 0.35f, 1});
+  lit("box", {0, 3, 5}, {20, 6, 0.3f}, {0.25f, 0.3f, 0.45f, 1});
+  MeshRenderer* stack = lit("cylinder", {-3, 0.5f, 2}, {1, 1, 1}, {0.1f, 0.1f, 0.1f, 1});
+  MeshRenderer* car = lit("box", {-1, 1, 0}, {1.2f, 2.0f, 2.4f}, {0.1f, 0.4f, 0.9f, 1});
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [] {}},
+      {"the car turns", [&] { car->transform().localRotation = glm::angleAxis(0.4f, glm::vec3(0, 1, 0)); }},
+      {"and turns on", [&] { car->transform().localRotation = glm::angleAxis(0.9f, glm::vec3(0, 1, 0)); }},
+      {"nothing moves", [] {}},
+      {"a still thing changes colour", [&] { stack->material.color = {0.9f, 0.5f, 0.1f, 1}; }},
+      {"the car goes", [&] { car->gameObject()->SetActive(false); }},
+      {"the camera moves", [&] { camera_->transform().localPosition = {0.5f, 2.2f, -8}; }},
+  };
+  for (int level : {1, 2}) {
+    w.engine().quality().SetQualityLevel(level);
+    car->gameObject()->SetActive(true);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(fmt::format("level {}: {}", level, step.name));
+      step.change();
+      const brim::Image kept = Draw();
+      std::string error;
+      std::unique_ptr<SceneRenderer> fresh = SceneRenderer::Create(&error);
+      ASSERT_TRUE(fresh) << error;
+      fresh->Render(w.engine(), kWidth, kHeight);
+      const brim::Image afresh = Frame();
+      int differing = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          for (int c = 0; c < 3; ++c)
+            if (std::abs(int(kept.At(x, y)[c]) - int(afresh.At(x, y)[c])) > 8) {
+              ++differing;
+              break;
+            }
+      EXPECT_LE(differing, 20);
+    }
+  }
 }
 
 }  // namespace
