@@ -27,6 +27,9 @@ constexpr float kDriftStartRoom = 0.3f;  // a slide starts within this share of 
 constexpr float kDriftGiveUp = 0.5f;     // and is given up beyond this share, before the wall
 constexpr float kDriftStab = 0.3f;       // seconds of handbrake that start a slide
 constexpr float kPlanGripShare = 0.85f;  // of the tyres' grip a braking plan may ask for
+constexpr float kLaneWidth = 2.4f;       // metres across within which another car is in the way
+constexpr float kPassWidth = 3.4f;       // metres beside a car that a pass aims for
+constexpr float kPassClearBehind = 5.0f;  // a car passed is left alone once this far behind
 }  // namespace
 
 void AIDriver::Describe(Fields& f) {
@@ -204,7 +207,7 @@ float AIDriver::LaneChangeRate() const {
   return std::max(2.2f * (c ? c->grip : 1.15f), 1.0f);
 }
 
-float AIDriver::AvoidanceOffset(float& speedCap, float dt) {
+float AIDriver::AvoidanceOffset(float base, float& speedCap, float dt) {
   RacingLine* line = Line();
   CarController* self = car_.get();
   const glm::vec3 pos = transform().position();
@@ -213,8 +216,13 @@ float AIDriver::AvoidanceOffset(float& speedCap, float dt) {
   const float v = self->rigidbody() ? glm::dot(self->rigidbody()->velocity(), fwd) : 0.0f;
   const float half = line->width() * 0.5f - kEdgeMargin;
 
-  const CarController* ahead = nullptr;
-  float bestZ = std::numeric_limits<float>::max(), aheadX = 0.0f, aheadV = 0.0f;
+  // The cars that shape the line from here: those ahead it is catching and those alongside.
+  struct Near {
+    float z, lat, v;
+  };
+  Near near[16];
+  int count = 0;
+  const Near* inPath = nullptr;  // the nearest car ahead in our own lane
   float nudge = 0.0f;  // away from a car alongside
   for (const CarController* o : CarController::All(engine())) {
     if (o == self || !o->gameObject() || &o->gameObject()->scene() != &scene() ||
@@ -224,32 +232,44 @@ float AIDriver::AvoidanceOffset(float& speedCap, float dt) {
     const float z = glm::dot(d, fwd);
     const float x = glm::dot(d, right);
     if (z > -4.5f && z < 4.5f && std::fabs(x) < 3.0f) nudge += (x > 0.0f ? -1.0f : 1.0f) * (3.0f - std::fabs(x));
-    if (z < 1.0f || z > 30.0f || std::fabs(x) > 4.0f) continue;
+    if (z < -kPassClearBehind || z > 30.0f || std::fabs(x) > 2.0f * kPassWidth) continue;
     const float ov = o->rigidbody() ? glm::dot(o->rigidbody()->velocity(), fwd) : 0.0f;
     if (v - ov < 0.5f && z > 8.0f) continue;  // not catching it
-    if (z < bestZ) {
-      bestZ = z;
-      ahead = o;
-      aheadX = x;
-      aheadV = ov;
-    }
+    if (count == 16) break;
+    near[count] = {z, lateral_ + x, ov};
+    if (z >= 1.0f && std::fabs(x) < kLaneWidth && (!inPath || z < inPath->z)) inPath = &near[count];
+    ++count;
   }
+  // Where to drive across the road: the planned line when nothing is in the way there;
+  // else the free spot beside a car, within the road, nearest to where the car is now, so a
+  // pass once begun is held until the other car is behind.
+  auto clear = [&](float lat) {
+    for (int i = 0; i < count; ++i)
+      if (std::fabs(near[i].lat - lat) < kLaneWidth) return false;
+    return true;
+  };
+  const float planned = std::clamp(base, -half, half);
   float want = 0.0f;
-  if (ahead) {
-    const float otherLat = lateral_ + aheadX;
-    const float left = otherLat - 3.4f, rightSide = otherLat + 3.4f;
-    // Pass on the side with room, preferring the side we already lean to.
-    const bool leftFits = left >= -half, rightFits = rightSide <= half;
-    float pick;
-    if (leftFits && rightFits) pick = aheadX > 0.0f ? left : rightSide;
-    else if (leftFits) pick = left;
-    else if (rightFits) pick = rightSide;
-    else pick = lateral_;
-    want = pick - laneOffset;
-    // Until there is room beside it, follow at a distance.
-    if (std::fabs(aheadX) < 2.4f && bestZ < 25.0f)
-      speedCap = std::min(speedCap, std::max(aheadV + (bestZ - 7.0f) * 0.35f, 0.0f));
+  if (!clear(planned)) {
+    float pick = lateral_, bestMove = std::numeric_limits<float>::max();
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+      for (float side : {-1.0f, 1.0f}) {
+        const float lat = near[i].lat + side * kPassWidth;
+        if (lat < -half || lat > half || !clear(lat)) continue;
+        const float move = std::fabs(lat - lateral_);
+        if (move < bestMove) {
+          bestMove = move;
+          pick = lat;
+          found = true;
+        }
+      }
+    // The road is full: stay in lane behind.
+    want = (found ? pick : lateral_) - base;
   }
+  // Until there is room beside it, follow at a distance.
+  if (inPath && inPath->z < 25.0f)
+    speedCap = std::min(speedCap, std::max(inPath->v + (inPath->z - 7.0f) * 0.35f, 0.0f));
   want += nudge;
   const float rate = LaneChangeRate() * dt;
   avoid_ += std::clamp(want - avoid_, -rate, rate);
@@ -286,7 +306,8 @@ void AIDriver::Decide(float dt) {
   UpdateMistake(dt);
   // The track's racing line (apexes inside, exits out) plus this driver's own lane, room to
   // pass, cover against a car behind and, now and then, a line that drifts wide.
-  float offset = line->geometry()->LineOffsetAt(s_ + look) + laneOffset + AvoidanceOffset(speedCap, dt) + DefendOffset(dt);
+  const float planned = line->geometry()->LineOffsetAt(s_ + look) + laneOffset;
+  float offset = planned + AvoidanceOffset(planned, speedCap, dt) + DefendOffset(dt);
   if (mistakeKind_ == 2) offset += mistakeSide_ * 3.0f;
   offset = std::clamp(offset, -half, half);
   const float parkAt = pullOverSide_ * std::max(line->width() * 0.5f - kParkMargin, 0.0f);

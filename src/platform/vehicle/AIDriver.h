@@ -94,7 +94,9 @@ class AIDriver : public Component {
   RacingLine* Line();
   void Track(float dt);
   void Decide(float dt);
-  float AvoidanceOffset(float& speedCap, float dt);
+  // Metres across to add to the planned offset (`base`, from the line's centre) to get by the
+  // cars ahead; caps the speed behind one in the way.
+  float AvoidanceOffset(float base, float& speedCap, float dt);
   float LaneChangeRate() const;
   void Drift(CarInputs& in, float v, const glm::vec3& vel, const glm::vec3& right);
 

@@ -291,6 +291,54 @@ TEST_F(OvalFixture, CarHeldBehindACarParkedOnTheLineGetsPast) {
   EXPECT_LT(std::fabs(lat), line->width() * 0.5f);
 }
 
+// A fast car that catches slower ones pulls out to pass on the side with room and gets by
+// within a few seconds, on the road, rather than sitting behind. The second case adds a slow
+// car half alongside it on the right, nearer than the one in its lane: it must not take
+// that one for the car to pass and stay put behind the other.
+struct SlowCar {
+  float ahead, right;  // metres ahead of the fast car along the line, metres right of it
+  float kmh;
+};
+struct PassCase {
+  const char* name;
+  std::vector<SlowCar> slow;
+};
+
+class OvertakeTest : public OvalFixture, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(OvertakeTest, FastCarGetsPastSlowCarsWithinTheRoad) {
+  const float s0 = 800.0f;
+  std::vector<AIDriver*> slow;
+  for (size_t i = 0; i < GetParam().slow.size(); ++i) {
+    const SlowCar& c = GetParam().slow[i];
+    AIDriver* a = MakeAI("Slow " + std::to_string(i), s0 + c.ahead, c.right);
+    a->speedLimit = true;
+    a->maxSpeed = c.kmh;
+    a->laneOffset = c.right;
+    slow.push_back(a);
+  }
+  AIDriver* fast = MakeAI("Fast", s0, 0.0f, 170.0f);
+  float widest = 0.0f, passedAt = -1.0f;
+  for (int i = 0; i < 30 * 40 && passedAt < 0.0f; ++i) {
+    e.Step(kFrame);
+    widest = std::max(widest, std::fabs(fast->lateralOffset()));
+    bool ahead = true;
+    for (AIDriver* a : slow) ahead = ahead && fast->progress() > a->progress() + 8.0f;
+    if (ahead) passedAt = static_cast<float>(i) * kFrame;
+  }
+  ASSERT_GE(passedAt, 0.0f) << "still behind after 40 s";
+  EXPECT_LT(passedAt, 10.0f);  // about 6 s to catch and pass; held behind takes 19
+  EXPECT_LT(widest, line->width() * 0.5f) << "left the road to pass";
+  EXPECT_EQ(fast->recoveries(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Oval, OvertakeTest,
+    ::testing::Values(PassCase{"OneOnTheLine", {SlowCar{14.0f, 0.0f, 80.0f}}},
+                      PassCase{"OneOnTheLineAndOneHalfAlongsideOnTheRight",
+                               {SlowCar{14.0f, 0.0f, 75.0f}, SlowCar{4.0f, 3.4f, 78.0f}}}),
+    [](const ::testing::TestParamInfo<PassCase>& i) { return std::string(i.param.name); });
+
 // A car done racing leaves the racing line and stops at the road side, along the road.
 TEST_F(OvalFixture, FinishedCarPullsOverToTheSide) {
   AIDriver* ai = MakeAI("Done", 300.0f, 0.0f, 160.0f);
