@@ -1,5 +1,5 @@
-// A fresh profile's first race through the executable, on the keyboard only: the tutorial
-// runs every lesson and the race still ends in a win.
+// A fresh profile's first race through the executable, its lessons taught on the keyboard:
+// the tutorial runs every lesson and the race still ends in a win.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,11 +9,10 @@ namespace {
 
 TEST(TutorialEndToEnd, FirstRaceTaughtAndWonOnTheKeyboard) {
   const brim::test::GameRun run = brim::test::RunGame(
-      // A fixed field (--seed), so the scripted drive meets the same opponents every run. The
-      // script only holds the throttle and scrapes along the walls: on Easy that still wins,
-      // unless the field happens to box it in at a wall (seed 10 since launches from the line
-      // got their surge).
-      "--headless --race 0 --seed 11 --difficulty Easy --data-dir :memory: --report text --log-level info --script " BRIM_TEST_DIR
+      // The script answers every lesson on the keyboard; between them the autopilot steers,
+      // as a player would. A script holding only the throttle scraped the walls, and once the
+      // opponents overtook it was pushed into one and pinned there in some draws of the field.
+      "--headless --race 0 --seed 10 --autopilot --data-dir :memory: --report text --log-level info --script " BRIM_TEST_DIR
       "/app/scripts/race0_tutorial_keyboard.script",
       brim::test::Stderr::Merged);
   const std::string& out = run.out;

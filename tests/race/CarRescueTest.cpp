@@ -20,7 +20,6 @@
 #include "race/LapSystem.h"
 #include "race/LevelController.h"
 #include "race/PauseManager.h"
-#include "race/RaceSeed.h"
 #include "race/VehiclePosition.h"
 #include "support/TestWorld.h"
 
@@ -38,12 +37,15 @@ struct Rescue : ::testing::Test {
     setInititialValue(w.prefs());
     w.prefs().SetInt(PrefKeys::PrefTutorial, 1);
     w.prefs().SetString(PrefKeys::PrefSettingsInGameDialogues, "Off");
-    w.prefs().SetInt(PrefKeys::PrefLevel, 2);  // a circuit with opponents
-    // Opponents drawn afresh each run would sometimes bump the car off its straight run to
-    // the second checkpoint; one draw keeps every run the same.
-    e.System<RaceSeed>().Fix(3);
+    w.prefs().SetInt(PrefKeys::PrefLevel, 2);  // a circuit
     ASSERT_TRUE(e.LoadSceneNow(2));
     w.Frames(1);
+    // The drives below only hold the throttle, and opponents that overtake would push the
+    // car off its run between checkpoints, or pile into it once it stops: the rescue is the
+    // player's alone, so the field stays off the road.
+    ASSERT_TRUE(LevelController::Instance && LevelController::Instance->levelModel);
+    for (const Ref<GameObject>& ai : LevelController::Instance->levelModel->aiCars)
+      if (GameObject* o = ai.get()) o->SetActive(false);
     rescue = e.FindObjectOfType<CarRescue>();
     ASSERT_NE(rescue, nullptr);
   }
