@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -118,34 +119,43 @@ struct PairState {
   glm::vec3 relVelocityA{0.0f};  // A minus B, before the step
 };
 
-// Bullet's world walks every collision object each step for their bounds and for kinematic
-// state, and a race holds a few hundred static pieces of road and wall for a handful of cars.
-// Static objects need neither walk: they move only through FollowTransforms and TeleportBody,
-// which update their bounds there and then. So both walks take the non-static objects alone,
-// in the world's order (the order in which bounds move decides the broadphase's pair order).
+// Bullet's world walks every collision object several times a step (bounds, kinematic state,
+// simulation islands), and a race holds a few hundred static pieces of road and wall for a
+// handful of cars. Static objects need none of it: they move only through FollowTransforms and
+// TeleportBody, which update their bounds there and then, and their island marks never change
+// (no island, no solver body). So these walks take the non-static objects alone, in the
+// world's order, which decides the broadphase's pair order and the islands' numbering. After
+// an object joins or leaves, the first step runs Bullet's own island pass over everything.
 class LeanWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  LeanWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+            btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    // The world made and owns its island manager; ours takes its place and is freed the same way.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(Islands), 16)) Islands(*this);
+  }
 
   void addCollisionObject(btCollisionObject* o, int group, int mask) override {
     btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
-    stale_ = true;
+    Changed();
   }
   void addRigidBody(btRigidBody* body) override {
     btDiscreteDynamicsWorld::addRigidBody(body);
-    stale_ = true;
+    Changed();
   }
   void addRigidBody(btRigidBody* body, int group, int mask) override {
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-    stale_ = true;
+    Changed();
   }
   void removeRigidBody(btRigidBody* body) override {
     btDiscreteDynamicsWorld::removeRigidBody(body);
-    stale_ = true;
+    Changed();
   }
   void removeCollisionObject(btCollisionObject* o) override {
     btDiscreteDynamicsWorld::removeCollisionObject(o);
-    stale_ = true;
+    Changed();
   }
 
   void updateAabbs() override {
@@ -179,6 +189,60 @@ class LeanWorld : public btDiscreteDynamicsWorld {
   }
 
  private:
+  // Bullet's island marks (island tag, solver companion, hit fraction) set on the non-static
+  // objects only; a static object keeps what Bullet's own pass gave it: no island (-1), no
+  // solver body (-2) and a whole step (1).
+  class Islands : public btSimulationIslandManager {
+   public:
+    explicit Islands(LeanWorld& w) : world_(w) {}
+
+    void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+      full_ = world_.revision_ != seen_;
+      if (full_) {
+        seen_ = world_.revision_;
+        btSimulationIslandManager::updateActivationState(colWorld, dispatcher);
+        return;
+      }
+      int index = 0;
+      for (btCollisionObject* o : world_.Moving()) {
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(btScalar(1.));
+      }
+      initUnionFind(index);
+      findUnions(dispatcher, colWorld);
+    }
+
+    void storeIslandActivationState(btCollisionWorld* colWorld) override {
+      if (full_) {
+        btSimulationIslandManager::storeIslandActivationState(colWorld);
+        return;
+      }
+      int index = 0;
+      for (btCollisionObject* o : world_.Moving()) {
+        if (!o->isStaticOrKinematicObject()) {
+          o->setIslandTag(getUnionFind().find(index));
+          getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+          o->setCompanionId(-1);
+          ++index;
+        } else {
+          o->setIslandTag(-1);
+          o->setCompanionId(-2);
+        }
+      }
+    }
+
+   private:
+    LeanWorld& world_;
+    long seen_ = -1;
+    bool full_ = true;
+  };
+
+  void Changed() {
+    stale_ = true;
+    ++revision_;
+  }
+
   const std::vector<btCollisionObject*>& Moving() {
     if (stale_) {
       moving_.clear();
@@ -191,6 +255,7 @@ class LeanWorld : public btDiscreteDynamicsWorld {
 
   std::vector<btCollisionObject*> moving_;
   bool stale_ = true;
+  long revision_ = 0;
 };
 
 // Bullet's pools start at 4,096 contact manifolds and collision algorithms (3.6 MB) for a

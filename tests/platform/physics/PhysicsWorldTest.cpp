@@ -301,5 +301,32 @@ TEST_F(PhysicsWorldTest, DestroyingAnObjectInContactIsSafe) {
   EXPECT_EQ(world().contactPairCount(), 0);
 }
 
+// The step walks only the moving objects for bounds and islands, and numbers the islands
+// from the world's order; objects joining and leaving reorder the world (Bullet moves its last
+// object into a removed one's slot). A box stacked on a box on the floor stands only if both
+// still get their island and their contacts solved after that.
+TEST_F(PhysicsWorldTest, StackStandsAfterObjectsJoinAndLeaveTheWorld) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, BodyType::Static, 0);
+  std::vector<GameObject*> walls;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* w = e.CreateObject("Wall");
+    w->transform().localPosition = {8.0f, 1.0f, -6.0f + 4.0f * static_cast<float>(i)};
+    w->AddComponent<BoxCollider>()->size = {1, 2, 1};
+    walls.push_back(w);
+  }
+  GameObject* pusher = Box("Pusher", {-8, 0.5f, 0}, {1, 1, 1}, BodyType::Kinematic, 1);
+  GameObject* low = Box("Low", {0, 0.5f, 0}, {1, 1, 1}, BodyType::Dynamic, 10, true);
+  Run(0.3f);
+  e.Destroy(walls[0]);  // the world's last objects move into the freed slots
+  e.Destroy(pusher);
+  Run(0.1f);
+  GameObject* high = Box("High", {0, 2.0f, 0}, {1, 1, 1}, BodyType::Dynamic, 10, true);
+  e.Destroy(walls[2]);
+  Run(2.0f);
+  EXPECT_NEAR(low->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(high->transform().position().y, 1.5f, 0.05f);
+  EXPECT_EQ(Rec(high).Count("collision"), 1);
+}
+
 }  // namespace
 }  // namespace brim
