@@ -233,6 +233,12 @@ void CarController::OnCollisionEnter(const Collision& c) {
   if (self && isPlayer) onPlayerCollision.Invoke(this, c);
 }
 
+float CarController::LaunchDrive() const {
+  // A race's own launch boost (a clean drag start) is put down as well as the car launches.
+  const float extra = std::max(launchFactor, 0.0f) - 1.0f;
+  return 1.0f + (extra > 0.0f ? extra * (1.0f + launchBoostGain * launchSurge) : extra);
+}
+
 CarInputs CarController::GatherInputs() const {
   if (!isActiveAndEnabled()) return {};
   if (override_) return overrideInputs_;
@@ -299,7 +305,7 @@ void CarController::Apply(const CarInputs& raw, float dt) {
   float brakeN = 0.0f;
   auto driveAt = [&](float spd) {
     const float f = std::min(motorForce, enginePower * 1000.0f / std::max(std::fabs(spd), 0.5f)) *
-                    std::max(launchFactor, 0.0f) * (1.0f + surge);
+                    LaunchDrive() * (1.0f + surge);
     return in.boost > 0.5f ? f * boostMultiplier : f;
   };
   if (in.throttle > 0.0f) {

@@ -73,6 +73,9 @@ class CarController : public Component {
   // out over launchSeconds of throttle.
   float launchSurge = 0.0f;
   float launchSeconds = 3.0f;
+  // How much more of a race's launch boost (launchFactor above 1) a car with a stronger launch
+  // puts down, per unit of launchSurge.
+  float launchBoostGain = 0.0f;
   float yawDamping = 0.4f;           // per second: share of a yaw beyond the steered path taken out
   DriveType driveType = DriveType::AllWheel;
   bool isPlayer = false;
@@ -126,6 +129,7 @@ class CarController : public Component {
   void DestroyVehicle();
   CarInputs GatherInputs() const;
   void Apply(const CarInputs& in, float dt);
+  float LaunchDrive() const;
 
   bool engineRunning_ = true;
   bool launchArmed_ = false;

@@ -25,7 +25,7 @@ float StabilityGrip(float stability) { return 0.7f + 0.06f * std::clamp(stabilit
 float LaunchSurge(float brakes, float handling, float stability) {
   const float b = std::clamp(brakes, 0.0f, 10.0f), h = std::clamp(handling, 0.0f, 10.0f),
               s = std::clamp(stability, 0.0f, 10.0f);
-  return std::clamp(0.15f * b + 0.11f * h + 0.11f * s - 1.5f, 0.0f, 1.5f);
+  return std::clamp(0.05f * b + 0.037f * h + 0.037f * s - 0.5f, 0.0f, 0.5f);
 }
 
 float ZeroTo100(float mass, float force, float powerKw, float airDrag, float rolling) {
@@ -72,6 +72,8 @@ void ApplyFigures(CarController& car, const CarFigures& f, float baseGrip) {
 
   const float s = std::clamp(f.stability, 0.0f, 12.0f);
   car.launchSurge = figures::LaunchSurge(f.brakes, f.handling, f.stability);
+  // A clean drag start's boost is where a good launch shows most.
+  car.launchBoostGain = 5.0f;
   car.yawDamping = 0.1f + 0.06f * s;
   car.handbrakeGrip = std::min(0.4f + 0.03f * s, 0.8f);
   car.suspensionCompression = 2.4f + 0.16f * s;

@@ -187,7 +187,7 @@ TEST(CarFigures, LaunchSurgeRisesWithEachFigureAndStaysBounded) {
   EXPECT_GT(figures::LaunchSurge(5.0f, 6.0f, 5.0f), figures::LaunchSurge(5.0f, 5.0f, 5.0f));
   EXPECT_GT(figures::LaunchSurge(5.0f, 5.0f, 6.0f), figures::LaunchSurge(5.0f, 5.0f, 5.0f));
   EXPECT_GE(figures::LaunchSurge(0.0f, 0.0f, 0.0f), 0.0f);
-  EXPECT_LE(figures::LaunchSurge(10.0f, 10.0f, 10.0f), 1.5f);
+  EXPECT_LE(figures::LaunchSurge(10.0f, 10.0f, 10.0f), 0.5f);
 }
 
 // A fixed corner: from 90 km/h the car holds full lock for 1.5 s on the throttle. More grip
