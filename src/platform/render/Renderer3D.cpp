@@ -125,7 +125,6 @@ in vec3 vDirect;
 uniform sampler2DArrayShadow uShadow;
 uniform vec4 uShadowWindow;      // where the maps hold the world (they wrap around): min xy, max xy
 uniform vec4 uMovingBoxes[4];    // where layer 1 was drawn this frame
-uniform float uShadowSoft;
 uniform float uShadowTexel;
 bool Inside(vec2 p, vec4 r) { return all(greaterThan(p, r.xy)) && all(lessThan(p, r.zw)); }
 #endif
@@ -142,12 +141,13 @@ void main() {
     vec4 at = vec4(vShadow.xy, layer, vShadow.z);
     // The sampler filters four compares (soft edges) or takes one (hard ones).
     lit = texture(uShadow, at);
-    if (uShadowSoft > 0.5) {
-      // The widest softness: four more filtered taps around the first.
-      float d = uShadowTexel * 1.5;
-      lit = 0.2 * lit + 0.2 * (texture(uShadow, at + vec4(d, d, 0.0, 0.0)) + texture(uShadow, at + vec4(-d, d, 0.0, 0.0)) +
-                               texture(uShadow, at + vec4(d, -d, 0.0, 0.0)) + texture(uShadow, at + vec4(-d, -d, 0.0, 0.0)));
-    }
+#ifdef WIDE_SOFTNESS
+    // The widest softness: four more filtered taps around the first. A program of its own,
+    // not a branch on a uniform: a software rasteriser runs both sides of every branch.
+    float d = uShadowTexel * 1.5;
+    lit = 0.2 * lit + 0.2 * (texture(uShadow, at + vec4(d, d, 0.0, 0.0)) + texture(uShadow, at + vec4(-d, d, 0.0, 0.0)) +
+                             texture(uShadow, at + vec4(d, -d, 0.0, 0.0)) + texture(uShadow, at + vec4(-d, -d, 0.0, 0.0)));
+#endif
   }
   c.rgb -= vDirect * (0.8 * (1.0 - lit));
 #endif
@@ -186,42 +186,48 @@ glm::vec4 Plane(const glm::mat4& m, int row, float sign) {
 }
 }  // namespace
 
+bool Renderer3D::MakeProgram(int kind, bool wideSoftness, std::string* error) {
+  const bool textured = kind & 1, graded = kind & 2, shadowed = kind & 4;
+  const std::string defines = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") +
+                              (graded ? "#define GRADED\n" : "") + (shadowed ? "#define SHADOWED\n" : "") +
+                              (shadowed && wideSoftness ? "#define WIDE_SOFTNESS\n" : "");
+  const std::string vertex = defines + kVertex;
+  const std::string fragment = defines + kFragment;
+  Program p;
+  p.shader = ShaderProgram::Create(std::string("3D") + (textured ? " textured" : "") + (graded ? " graded" : "") +
+                                       (shadowed ? " shadowed" : "") + (shadowed && wideSoftness ? " wide" : ""),
+                                   vertex.c_str(), fragment.c_str(), error);
+  if (!p.shader) return false;
+  const ShaderProgram& s = *p.shader;
+  p.viewProj = s.Uniform("uViewProj");
+  p.cameraPos = s.Uniform("uCameraPos");
+  p.toLight = s.Uniform("uToLight");
+  p.lightColour = s.Uniform("uLightColour");
+  p.ambient = s.Uniform("uAmbient");
+  p.fogColour = s.Uniform("uFogColour");
+  p.fogDensity = s.Uniform("uFogDensity");
+  p.blend = s.Uniform("uBlend");
+  p.reflect = s.Uniform("uReflect");
+  p.skyHorizon = s.Uniform("uSkyHorizon");
+  p.skyZenith = s.Uniform("uSkyZenith");
+  p.shadowMatrix = s.Uniform("uShadowMatrix");
+  p.shadowTexel = s.Uniform("uShadowTexel");
+  p.normalOffset = s.Uniform("uNormalOffset");
+  p.shadowWindow = s.Uniform("uShadowWindow");
+  p.movingBoxes = s.Uniform("uMovingBoxes");
+  s.Use();
+  glUniform1i(s.Uniform("uTexture"), 0);
+  if (graded) glUniform1i(s.Uniform("uLut"), 1);
+  if (shadowed) glUniform1i(s.Uniform("uShadow"), 2);
+  glUseProgram(0);
+  programs_[kind] = std::move(p);
+  return true;
+}
+
 std::unique_ptr<Renderer3D> Renderer3D::Create(std::string* error) {
   std::unique_ptr<Renderer3D> r(new Renderer3D());
-  for (int kind = 0; kind < 8; ++kind) {
-    const bool textured = kind & 1, graded = kind & 2, shadowed = kind & 4;
-    const std::string defines = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") +
-                                (graded ? "#define GRADED\n" : "") + (shadowed ? "#define SHADOWED\n" : "");
-    const std::string vertex = defines + kVertex;
-    const std::string fragment = defines + kFragment;
-    Program& p = r->programs_[kind];
-    p.shader = ShaderProgram::Create(std::string("3D") + (textured ? " textured" : "") + (graded ? " graded" : "") +
-                                         (shadowed ? " shadowed" : ""),
-                                     vertex.c_str(), fragment.c_str(), error);
-    if (!p.shader) return nullptr;
-    const ShaderProgram& s = *p.shader;
-    p.viewProj = s.Uniform("uViewProj");
-    p.cameraPos = s.Uniform("uCameraPos");
-    p.toLight = s.Uniform("uToLight");
-    p.lightColour = s.Uniform("uLightColour");
-    p.ambient = s.Uniform("uAmbient");
-    p.fogColour = s.Uniform("uFogColour");
-    p.fogDensity = s.Uniform("uFogDensity");
-    p.blend = s.Uniform("uBlend");
-    p.reflect = s.Uniform("uReflect");
-    p.skyHorizon = s.Uniform("uSkyHorizon");
-    p.skyZenith = s.Uniform("uSkyZenith");
-    p.shadowMatrix = s.Uniform("uShadowMatrix");
-    p.shadowSoft = s.Uniform("uShadowSoft");
-    p.shadowTexel = s.Uniform("uShadowTexel");
-    p.normalOffset = s.Uniform("uNormalOffset");
-    p.shadowWindow = s.Uniform("uShadowWindow");
-    p.movingBoxes = s.Uniform("uMovingBoxes");
-    s.Use();
-    glUniform1i(s.Uniform("uTexture"), 0);
-    if (graded) glUniform1i(s.Uniform("uLut"), 1);
-    if (shadowed) glUniform1i(s.Uniform("uShadow"), 2);
-  }
+  for (int kind = 0; kind < 8; ++kind)
+    if (!r->MakeProgram(kind, false, error)) return nullptr;
   r->depthShader_ = ShaderProgram::Create("3D shadow depth", kDepthVertex, kDepthFragment, error);
   if (!r->depthShader_) return nullptr;
   r->depthViewProj_ = r->depthShader_->Uniform("uViewProj");
@@ -231,7 +237,12 @@ std::unique_ptr<Renderer3D> Renderer3D::Create(std::string* error) {
 }
 
 bool Renderer3D::SetShadowMap(int size, int softness, std::string* error) {
-  shadowSoftness_ = std::clamp(softness, 0, 2);
+  softness = std::clamp(softness, 0, 2);
+  if ((softness > 1) != (shadowSoftness_ > 1)) {
+    for (int kind = 4; kind < 8; ++kind)
+      if (!MakeProgram(kind, softness > 1, error)) return false;
+  }
+  shadowSoftness_ = softness;
   // Linear filtering of a depth-compare texture averages four compares: soft edges.
   const GLint filter = shadowSoftness_ > 0 ? GL_LINEAR : GL_NEAREST;
   if (size == shadowSize_) {
@@ -447,7 +458,6 @@ void Renderer3D::SetFrameUniforms(const Program& p) const {
     toMap[3][2] = -depthNear_ / span - kShadowBiasMetres / span;
     const glm::mat4 m = toMap * lightRotation_;
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(m));
-    glUniform1f(p.shadowSoft, shadowSoftness_ > 1 ? 1.0f : 0.0f);
     glUniform1f(p.shadowTexel, 1.0f / n);
     glUniform1f(p.normalOffset, kNormalOffsetTexels * shadowTexel_);
     // In from the window's edges by a filter's reach: filtering there reads across them.

@@ -125,15 +125,18 @@ class Renderer3D {
     float depth;        // nearest item
   };
   // One program per kind, textured or not, graded or not, shadowed or not: a skipped fetch
-  // still costs on llvmpipe. Index: textured + 2 * graded + 4 * shadowed.
+  // still costs on llvmpipe, whose shaders run both sides of every branch. Index: textured +
+  // 2 * graded + 4 * shadowed; the shadowed ones are built for the softness in use.
   struct Program {
     std::unique_ptr<ShaderProgram> shader;
     int viewProj = -1, cameraPos = -1, toLight = -1, lightColour = -1, ambient = -1, fogColour = -1,
-        fogDensity = -1, blend = -1, shadowMatrix = -1, shadowSoft = -1, shadowTexel = -1, reflect = -1,
+        fogDensity = -1, blend = -1, shadowMatrix = -1, shadowTexel = -1, reflect = -1,
         skyHorizon = -1, skyZenith = -1, shadowWindow = -1, movingBoxes = -1, normalOffset = -1;
   };
 
   Renderer3D() = default;
+  // Compiles programs_[kind]; the shadowed kinds with the widest softness's extra taps or without.
+  bool MakeProgram(int kind, bool wideSoftness, std::string* error);
   void Begin(const FrameParams& params, unsigned framebuffer, int width, int height);
   void CollectRuns(const std::vector<Item>& items, std::vector<Run>& runs) const;
   void SetFrameUniforms(const Program& p) const;
