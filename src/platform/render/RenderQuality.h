@@ -18,6 +18,12 @@ struct RenderQuality {
   float anisotropy = 1.0f;    // 1 = plain trilinear filtering
   int mipLevelsDropped = 2;   // finest texture levels left unused (softer, cheaper textures)
   bool reflections = false;   // sky reflected on car paint
+  // Where a software rasteriser smooths edges in a post pass instead of multisampling: the
+  // share of the window's width and height the 3-D scene is drawn at, brought up to size by
+  // that pass (the HUD stays sharp at full size), and whether it smooths long edges further.
+  // There every pixel is shaded on the CPU, and 0.8 of each side is 0.64 of the pixels.
+  float softwareScale = 1.0f;
+  bool wideSmoothing = false;
 
   // Levels outside 0..3 are clamped, so a bad stored value still gives a working picture.
   static RenderQuality ForLevel(int level) {
@@ -42,6 +48,7 @@ struct RenderQuality {
         q.mipLevelsDropped = 0;
         q.anisotropy = 8.0f;
         q.reflections = true;
+        q.softwareScale = 0.8f;
         break;
       default:
         q.msaaSamples = 4;
@@ -55,6 +62,8 @@ struct RenderQuality {
         q.mipLevelsDropped = 0;
         q.anisotropy = 16.0f;
         q.reflections = true;
+        q.softwareScale = 0.8f;
+        q.wideSmoothing = true;
         break;
     }
     return q;

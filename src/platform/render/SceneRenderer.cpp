@@ -300,6 +300,7 @@ MeshMaterial SceneRenderer::ToMaterial(const Material& m) {
   out.uvScale = m.textureScale;
   out.unlit = m.unlit;
   if (!m.texture.empty()) {
+    if (!KnownTexture(m.texture)) worldTextures_.insert(m.texture);  // a camera's, maybe
     out.texture = FindTexture(m.texture);
     if (!out.texture) WarnOnce("Material texture '" + m.texture + "' is not a texture the game makes; drawn plain");
   }
@@ -347,6 +348,7 @@ bool SceneRenderer::Still(const void* key, const Mesh& mesh, const glm::mat4& mo
 
 void SceneRenderer::Collect(Engine& engine) {
   items_.clear();
+  worldTextures_.clear();
   stillNext_.clear();
   WorldMatrices world;
   bool lit = false;
@@ -588,7 +590,10 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
     effects_.Update(engine, engine.time().deltaTime, particles_);
   }
 
-  // Cameras that draw into a texture go first, so the UI shows this frame's picture.
+  // Cameras that draw into a texture (the mini map), so the UI shows this frame's picture.
+  // One the world shows on a material goes before the main view; the others after it, which
+  // on a software rasteriser lets the CPU prepare them while the rasteriser's threads are
+  // still shading the main view.
   std::vector<Camera*> targetCameras;
   engine.ForEachObject([&](GameObject* o) {
     if (!o->activeInHierarchy()) return;
@@ -596,26 +601,31 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
       if (c->enabled() && !c->targetTexture.empty()) targetCameras.push_back(c);
   });
   std::stable_sort(targetCameras.begin(), targetCameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  for (Camera* c : targetCameras) {
-    const int w = std::clamp(c->targetWidth, 16, 4096), h = std::clamp(c->targetHeight, 16, 4096);
-    auto& target = targets_[c->targetTexture];
-    std::string error;
-    if (!target) target = RenderTarget::Create(w, h, &error);
-    else if (target->width() != w || target->height() != h) target->Resize(w, h, &error);
-    if (!target) {
-      WarnOnce("Render target '" + c->targetTexture + "' could not be made: " + error);
-      targets_.erase(c->targetTexture);
-      continue;
+  auto drawTargets = [&](bool shownInWorld) {
+    for (Camera* c : targetCameras) {
+      if ((worldTextures_.count(c->targetTexture) > 0) != shownInWorld) continue;
+      const int w = std::clamp(c->targetWidth, 16, 4096), h = std::clamp(c->targetHeight, 16, 4096);
+      auto& target = targets_[c->targetTexture];
+      std::string error;
+      if (!target) target = RenderTarget::Create(w, h, &error);
+      else if (target->width() != w || target->height() != h) target->Resize(w, h, &error);
+      if (!target) {
+        WarnOnce("Render target '" + c->targetTexture + "' could not be made: " + error);
+        targets_.erase(c->targetTexture);
+        continue;
+      }
+      View v = ViewOf(*c);
+      const FrameParams p = ParamsFor(v, static_cast<float>(w) / static_cast<float>(h));
+      renderer_->BeginFrame(p, *target);
+      DrawPass(c->orthographic);
+      renderer_->EndFrame();
     }
-    View v = ViewOf(*c);
-    const FrameParams p = ParamsFor(v, static_cast<float>(w) / static_cast<float>(h));
-    renderer_->BeginFrame(p, *target);
-    DrawPass(c->orthographic);
-    renderer_->EndFrame();
-  }
+  };
+  drawTargets(true);
 
   if (hidden) {
     frameStats_ = {};
+    drawTargets(false);
     Evict();
     return;
   }
@@ -628,6 +638,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
     renderer_->BeginFrame(p, width, height);
     renderer_->EndFrame();
     frameStats_ = renderer_->stats();
+    drawTargets(false);
     Evict();
     return;
   }
@@ -658,13 +669,23 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
     if (!msaa_) WarnOnce("No anti-aliasing: " + error);
   }
   unsigned framebuffer = 0;  // the window's
+  int sceneWidth = width, sceneHeight = height;  // the 3-D picture's own size
   if (multisample && msaa_) {
     framebuffer = msaa_->framebuffer();
   } else if (antiAlias && smoothEdges_) {
+    // Smaller where the level asks for it: the smoothing pass brings it up to the window's size.
+    // A race only: a showroom is kept between frames and redrawn in boxes of window pixels.
+    const float scale = hasTrack_ ? std::clamp(quality_.softwareScale, 0.25f, 1.0f) : 1.0f;
+    const int w = std::max(static_cast<int>(std::lround(static_cast<float>(std::max(width, 1)) * scale)), 1);
+    const int h = std::max(static_cast<int>(std::lround(static_cast<float>(std::max(height, 1)) * scale)), 1);
     std::string error;
-    if (const RenderTarget* t = edgeSmooth_->Target(std::max(width, 1), std::max(height, 1), &error))
+    if (const RenderTarget* t = edgeSmooth_->Target(w, h, &error)) {
       framebuffer = t->framebuffer();
-    else WarnOnce("No anti-aliasing: " + error);
+      sceneWidth = w;
+      sceneHeight = h;
+    } else {
+      WarnOnce("No anti-aliasing: " + error);
+    }
   }
   // A showroom is kept between frames (see KeptDamage): its world goes into a surface of its
   // own, or the smoothing pass's, and is copied onto the window.
@@ -685,7 +706,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
   const glm::ivec4 box = partial ? glm::ivec4(damage.x, damage.y, damage.z - damage.x, damage.w - damage.y) : glm::ivec4(0);
   if (!partial || (box.z > 0 && box.w > 0)) {
     p.scissor = box;
-    renderer_->BeginFrame(p, framebuffer, width, height);
+    renderer_->BeginFrame(p, framebuffer, sceneWidth, sceneHeight);
     DrawPass(false);
     renderer_->EndFrame();
     frameStats_ = renderer_->stats();
@@ -707,7 +728,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
     over.clearColourBuffer = false;
     over.keepDepth = true;
     over.shadowDistance = 0.0f;
-    renderer_->BeginFrame(over, framebuffer, width, height);
+    renderer_->BeginFrame(over, framebuffer, sceneWidth, sceneHeight);
     DrawParticles(over);
     renderer_->EndFrame();
     const RenderStats& more = renderer_->stats();
@@ -715,6 +736,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
     frameStats_.culled += more.culled;
     frameStats_.batches += more.batches;
   }
+  drawTargets(false);
   if (kept) {
     if (ShowKept(width, height, smoothed, partial, damage)) {
       KeepShown(p, width, height);
@@ -725,7 +747,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
   } else if (framebuffer != 0 && multisample) {
     msaa_->ResolveTo(0);
   } else if (framebuffer != 0) {
-    edgeSmooth_->Apply(0);
+    edgeSmooth_->Apply(0, width, height, quality_.wideSmoothing);
   }
   Evict();
 }
@@ -844,7 +866,7 @@ bool SceneRenderer::ShowKept(int width, int height, bool smoothed, bool partial,
         keptPicture_ = Texture::Create(width, height, TextureFormat::Rgba8, nullptr, o, &error);
         if (!keptPicture_) {
           WarnOnce("The showroom is drawn afresh each frame: " + error);
-          edgeSmooth_->Apply(0);
+          edgeSmooth_->Apply(0, width, height, quality_.wideSmoothing);
           return false;
         }
         glGenFramebuffers(1, &keptPictureFbo_);
@@ -857,9 +879,10 @@ bool SceneRenderer::ShowKept(int width, int height, bool smoothed, bool partial,
     const int reach = 10;
     const glm::ivec4 box(std::max(damage.x - reach, 0), std::max(damage.y - reach, 0),
                          std::min(damage.z + reach, width), std::min(damage.w + reach, height));
-    if (!partial) edgeSmooth_->Apply(keptPictureFbo_);
+    if (!partial) edgeSmooth_->Apply(keptPictureFbo_, width, height, quality_.wideSmoothing);
     else if (damage.z > damage.x && damage.w > damage.y)
-      edgeSmooth_->Apply(keptPictureFbo_, glm::ivec4(box.x, box.y, box.z - box.x, box.w - box.y));
+      edgeSmooth_->Apply(keptPictureFbo_, width, height, quality_.wideSmoothing,
+                         glm::ivec4(box.x, box.y, box.z - box.x, box.w - box.y));
     source = keptPictureFbo_;
   } else {
     source = keptWorld_->framebuffer();

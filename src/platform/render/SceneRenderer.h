@@ -153,6 +153,7 @@ class SceneRenderer {
   std::unordered_map<const void*, GpuMesh> meshes_;
   std::unordered_map<const void*, Scenery> scenery_;
   std::set<std::string> warned_;
+  std::set<std::string, std::less<>> worldTextures_;  // names this frame's materials use, not generated
   std::vector<Item> items_;
   struct Stillness {
     glm::mat4 model{1.0f};
