@@ -37,6 +37,7 @@ class AudioClip {
   bool LoadData();
   // Drops synthesised samples; a later LoadData() makes them again. Clips made from
   // samples keep theirs.
+  // Not while a sound device may play it: the SDL mixer plays a stereo clip from its samples.
   void UnloadData();
   int loadCount() const { return loadCount_; }
 

@@ -177,16 +177,16 @@ const SdlMixerBackend::Chunk* SdlMixerBackend::ChunkFor(const std::shared_ptr<Au
   Chunk c;
   const auto& src = clip->data();
   const size_t frames = static_cast<size_t>(clip->frames());
-  c.pcm.resize(frames * 2);
-  for (size_t i = 0; i < frames; ++i) {
-    if (clip->channels() == 2) {
-      c.pcm[2 * i] = src[2 * i];
-      c.pcm[2 * i + 1] = src[2 * i + 1];
-    } else {
-      c.pcm[2 * i] = c.pcm[2 * i + 1] = src[i];
-    }
+  if (clip->channels() == 2) {
+    // Already the device's layout: the chunk plays the clip's own samples (the clip is kept
+    // alive with it and never changes once made), so a long track is not held twice.
+    c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(src.data())),
+                                static_cast<Uint32>(frames * 2 * sizeof(int16_t)));
+  } else {
+    c.pcm.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) c.pcm[2 * i] = c.pcm[2 * i + 1] = src[i];
+    c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * 2));
   }
-  c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * 2));
   if (!c.chunk) {
     Log::Warning("Audio: clip '{}' could not be prepared ({})", clip->name(), Mix_GetError());
     return nullptr;

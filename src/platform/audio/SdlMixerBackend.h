@@ -48,7 +48,7 @@ class SdlMixerBackend : public AudioBackend {
  private:
   SdlMixerBackend(int channels, bool ownsSubsystem);
   struct Chunk {
-    std::vector<int16_t> pcm;  // stereo
+    std::vector<int16_t> pcm;  // a mono clip made stereo (a stereo one plays its own data)
     Mix_Chunk* chunk = nullptr;
   };
   const Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);

@@ -16,9 +16,16 @@ namespace {
 constexpr int kMaxSize = 512;
 constexpr char32_t kReplacement = 0xFFFD;
 
+// A size's pages start small and double as they fill, up to about eight lines a side: a
+// big title's few letters need not hold a page meant for a whole alphabet.
 int PageSizeFor(int lineSkip) {
   int s = 256;
   while (s < lineSkip * 8 && s < 2048) s *= 2;
+  return s;
+}
+int FirstPageSizeFor(int lineSkip) {
+  int s = 256;
+  while (s < lineSkip * 3 && s < 2048) s *= 2;
   return s;
 }
 
@@ -102,8 +109,8 @@ Font::Face* Font::FaceFor(int size) {
 }
 
 bool Font::Place(Face& face, Glyph& g, const unsigned char* alpha, int pitch) {
-  const int pageSize = PageSizeFor(face.lineSkip);
-  if (g.w + 2 > pageSize || g.h + 2 > pageSize) return false;
+  const int largest = PageSizeFor(face.lineSkip);
+  if (g.w + 2 > largest || g.h + 2 > largest) return false;
   Page* page = face.pages.empty() ? nullptr : face.pages.back().get();
   auto fits = [&](Page* p) {
     if (p->shelfX + g.w + 1 > p->size) {  // next shelf
@@ -114,30 +121,29 @@ bool Font::Place(Face& face, Glyph& g, const unsigned char* alpha, int pitch) {
     return p->shelfY + g.h + 1 <= p->size;
   };
   if (!page || !fits(page)) {
+    int size = page ? std::min(page->size * 2, largest) : FirstPageSizeFor(face.lineSkip);
+    while (size < largest && (g.w + 2 > size || g.h + 2 > size)) size *= 2;
     auto fresh = std::make_unique<Page>();
-    fresh->size = pageSize;
-    fresh->pixels.assign(static_cast<size_t>(pageSize) * pageSize, 0);
-    fresh->dirtyTop = 0;
-    fresh->dirtyBottom = pageSize;  // a new page uploads whole
+    fresh->size = size;
+    fresh->pixels.assign(static_cast<size_t>(size) * size, 0);
     face.pages.push_back(std::move(fresh));
     page = face.pages.back().get();
   }
   g.page = static_cast<int>(face.pages.size()) - 1;
   g.x = page->shelfX;
   g.y = page->shelfY;
-  for (int row = 0; row < g.h; ++row) {
-    std::copy_n(alpha + static_cast<size_t>(row) * pitch, g.w,
-                page->pixels.begin() + static_cast<std::ptrdiff_t>((g.y + row) * page->size + g.x));
+  if (!page->texture) {
+    for (int row = 0; row < g.h; ++row)
+      std::copy_n(alpha + static_cast<size_t>(row) * pitch, g.w,
+                  page->pixels.begin() + static_cast<std::ptrdiff_t>((g.y + row) * page->size + g.x));
+  } else {
+    PendingGlyph pg{g.x, g.y, g.w, g.h, std::vector<unsigned char>(static_cast<size_t>(g.w) * g.h)};
+    for (int row = 0; row < g.h; ++row)
+      std::copy_n(alpha + static_cast<size_t>(row) * pitch, g.w, pg.alpha.begin() + static_cast<std::ptrdiff_t>(row) * g.w);
+    page->pending.push_back(std::move(pg));
   }
   page->shelfX += g.w + 1;
   page->shelfH = std::max(page->shelfH, g.h);
-  if (page->dirtyTop >= page->dirtyBottom) {
-    page->dirtyTop = g.y;
-    page->dirtyBottom = g.y + g.h;
-  } else {
-    page->dirtyTop = std::min(page->dirtyTop, g.y);
-    page->dirtyBottom = std::max(page->dirtyBottom, g.y + g.h);
-  }
   return true;
 }
 
@@ -332,17 +338,20 @@ void Font::Layout(const std::vector<TextSpan>& runs, const Rect& rect, const Tex
 
 void Font::Upload(Face& face) {
   for (auto& page : face.pages) {
-    if (page->dirtyTop >= page->dirtyBottom) continue;
     if (!page->texture) {
       std::string error;
       page->texture = Texture::Create(page->size, page->size, TextureFormat::R8, page->pixels.data(),
                                       TextureOptions{}, &error);
-      if (!page->texture) Log::Error("Font {}: {}", path_, error);
-    } else {
-      page->texture->Update(0, page->dirtyTop, page->size, page->dirtyBottom - page->dirtyTop,
-                            page->pixels.data() + static_cast<size_t>(page->dirtyTop) * page->size);
+      if (!page->texture) {
+        Log::Error("Font {}: {}", path_, error);
+        continue;
+      }
+      // The texture holds them now.
+      page->pixels = {};
     }
-    page->dirtyTop = page->dirtyBottom = 0;
+    for (const PendingGlyph& g : page->pending)
+      if (g.w > 0 && g.h > 0) page->texture->Update(g.x, g.y, g.w, g.h, g.alpha.data());
+    page->pending.clear();
   }
 }
 

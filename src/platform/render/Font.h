@@ -78,12 +78,18 @@ class Font {
     int offsetX = 0, offsetY = 0;    // from the pen position and the line top
     int advance = 0;
   };
+  // An atlas page keeps its pixels on the CPU only until its texture is made; glyphs added
+  // later wait as their own small bitmaps until the next upload.
+  struct PendingGlyph {
+    int x, y, w, h;
+    std::vector<unsigned char> alpha;
+  };
   struct Page {
     int size = 0;
     std::vector<unsigned char> pixels;
+    std::vector<PendingGlyph> pending;
     std::unique_ptr<Texture> texture;
     int shelfX = 1, shelfY = 1, shelfH = 0;
-    int dirtyTop = 0, dirtyBottom = 0;  // rows [top, bottom) not yet uploaded
   };
   struct Face {
     TTF_Font* ttf = nullptr;

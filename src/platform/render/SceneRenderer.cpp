@@ -566,6 +566,23 @@ void SceneRenderer::DrawParticles(const FrameParams& p) {
 void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
   ++frame_;
   if (engine.quality().level != appliedLevel_) ApplyQuality(RenderQuality::ForLevel(engine.quality().level));
+  // Cameras that draw into a texture (the mini map), so the UI shows this frame's picture.
+  // One the world shows on a material goes before the main view; the others after it, which
+  // on a software rasteriser lets the CPU prepare them while the rasteriser's threads are
+  // still shading the main view.
+  std::vector<Camera*> targetCameras;
+  engine.ForEachObject([&](GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (Camera* c : o->GetComponents<Camera>())
+      if (c->enabled() && !c->targetTexture.empty()) targetCameras.push_back(c);
+  });
+  // Behind an opaque interface with nothing drawing into a texture: nothing to draw, and the
+  // world's surfaces and maps wait until it shows.
+  if (hidden && targetCameras.empty()) {
+    frameStats_ = {};
+    Evict();
+    return;
+  }
   Collect(engine);
   // The big one-off allocations (the sun's shadow map, the multisampled target and its first
   // resolve) wait while the world has nothing to draw, which they would not change, for the
@@ -590,16 +607,6 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
     effects_.Update(engine, engine.time().deltaTime, particles_);
   }
 
-  // Cameras that draw into a texture (the mini map), so the UI shows this frame's picture.
-  // One the world shows on a material goes before the main view; the others after it, which
-  // on a software rasteriser lets the CPU prepare them while the rasteriser's threads are
-  // still shading the main view.
-  std::vector<Camera*> targetCameras;
-  engine.ForEachObject([&](GameObject* o) {
-    if (!o->activeInHierarchy()) return;
-    for (Camera* c : o->GetComponents<Camera>())
-      if (c->enabled() && !c->targetTexture.empty()) targetCameras.push_back(c);
-  });
   std::stable_sort(targetCameras.begin(), targetCameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   auto drawTargets = [&](bool shownInWorld) {
     for (Camera* c : targetCameras) {
