@@ -1,6 +1,7 @@
 #include "app/windowed/SdlFrontend.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <link.h>
 #include <time.h>
 #include <unistd.h>
@@ -142,6 +143,12 @@ SdlFrontend::~SdlFrontend() {
 }
 
 bool SdlFrontend::Open(Engine& engine, const Options& o, std::string& error) {
+#ifdef __GLIBC__
+  // Big blocks (textures and surfaces of a software GL, sound being synthesised) go back to
+  // the system when freed: by default the allocator raises this bound to the largest block
+  // freed so far, and the heap then keeps their space after they are gone (about 4 MB here).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   // The sounds are synthesised while the window and the sound device open; the boot scene's
   // music is the first thing that needs them.
   auto& audio = engine.System<AudioSystem>();
