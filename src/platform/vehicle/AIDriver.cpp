@@ -27,6 +27,7 @@ constexpr float kDriftStartRoom = 0.3f;  // a slide starts within this share of 
 constexpr float kDriftGiveUp = 0.5f;     // and is given up beyond this share, before the wall
 constexpr float kDriftStab = 0.3f;       // seconds of handbrake that start a slide
 constexpr float kPlanGripShare = 0.85f;  // of the tyres' grip a braking plan may ask for
+constexpr float kDriftPlanDecel = 10.0f;  // m/s², the most a drifter's braking plan asks for
 constexpr float kLaneWidth = 2.4f;       // metres across within which another car is in the way
 constexpr float kPassWidth = 3.4f;       // metres beside a car that a pass aims for
 constexpr float kPassClearBehind = 5.0f;  // a car passed is left alone once this far behind
@@ -60,6 +61,10 @@ float AIDriver::PlannedBrakeDecel() const {
   float d = brakeDecel > 0.0f ? brakeDecel : brakeShare * (c ? c->BrakingDecel() : 8.0f);
   // Brakes stronger than the tyres lock up: plan within the tyres' grip.
   if (c && brakeDecel <= 0.0f) d = std::min(d, kPlanGripShare * c->grip * kGravity);
+  // A drifter brakes for the bend no harder than this: a car still braking at well over 1 g
+  // when the handbrake is stabbed stays planted, its rear never comes round, and strong
+  // brakes would lose it the drift race.
+  if (driftAngle > 0.0f) d = std::min(d, kDriftPlanDecel);
   return std::max(d * style.brakePoint, 0.5f);
 }
 
