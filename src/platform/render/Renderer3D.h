@@ -22,6 +22,8 @@ class RenderTarget;
 class ShaderProgram;
 class Texture;
 
+// A field that changes the picture is also compared where a kept showroom tells what changed
+// (SceneRenderer::KeptDamage).
 struct FrameParams {
   glm::mat4 view{1.0f};
   glm::mat4 projection{1.0f};
@@ -47,6 +49,8 @@ struct FrameParams {
   glm::ivec4 scissor{0};
 };
 
+// A field that changes the picture is also compared where a kept showroom tells what changed
+// (SceneRenderer::KeptDamage, SameMaterial).
 struct MeshMaterial {
   glm::vec4 colour{1.0f};  // multiplies vertex colours and the texture; alpha < 1 = transparent
   const Texture* texture = nullptr;

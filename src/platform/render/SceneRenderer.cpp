@@ -784,6 +784,9 @@ bool SceneRenderer::KeptDamage(const FrameParams& p, int width, int height, glm:
       p.ambientColour != k.ambientColour || p.shadowDistance != k.shadowDistance || p.reflections != k.reflections ||
       p.skyHorizon != k.skyHorizon || p.skyZenith != k.skyZenith || items_.size() != keptItems_.size())
     return false;
+  // A camera's picture on a material changes without its material changing.
+  for (const std::string& name : worldTextures_)
+    if (targets_.count(name)) return false;
   // Everything lies within the box round the drawn things' boxes; a shadow falls from its
   // caster along the light, no further than that box.
   glm::vec3 lo(1e30f), hi(-1e30f);
