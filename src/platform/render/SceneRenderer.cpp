@@ -496,11 +496,16 @@ void SceneRenderer::SetFilter(GameObject* cameraObject, FrameParams& params) {
   params.colourFilter = filter_.get();
 }
 
-void SceneRenderer::DrawPass(bool map) {
+void SceneRenderer::DrawPass(bool map, float mapPixel) {
   for (const Item& it : items_) {
     if (!map) {
       renderer_->Draw(*it.mesh, it.model, it.material);
     } else if (!it.offMap) {
+      // Parts under a pixel and a half of the map across (a car's wheels and lamps) would
+      // not show there; every triangle costs a software rasteriser's one thread.
+      const float scale = std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
+                                    glm::length(glm::vec3(it.model[2]))});
+      if (it.mesh->boundsRadius() * scale * 2.0f < 1.5f * mapPixel) continue;
       if (!it.road) {
         renderer_->Draw(*it.mesh, it.model, it.material);
         continue;
@@ -624,7 +629,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, bool hidden) {
       View v = ViewOf(*c);
       const FrameParams p = ParamsFor(v, static_cast<float>(w) / static_cast<float>(h));
       renderer_->BeginFrame(p, *target);
-      DrawPass(c->orthographic);
+      DrawPass(c->orthographic, c->orthographic ? 2.0f * c->orthographicSize / static_cast<float>(h) : 0.0f);
       renderer_->EndFrame();
     }
   };

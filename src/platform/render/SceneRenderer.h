@@ -129,7 +129,9 @@ class SceneRenderer {
   const Mesh* Upload(Object* owner, const MeshGeometry& data, std::uint64_t revision);
   void AddScenery(GameObject* trackRoot);
   MeshMaterial ToMaterial(const Material& m);
-  void DrawPass(bool map);
+  // The items; a map (`map`) shows fewer, and none smaller than it can show (`mapPixel`:
+  // metres a pixel of it covers).
+  void DrawPass(bool map, float mapPixel = 0.0f);
   void DrawParticles(const FrameParams& p);
   FrameParams ParamsFor(const View& view, float aspect) const;
   void SetFilter(GameObject* cameraObject, FrameParams& params);
