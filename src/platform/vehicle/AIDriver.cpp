@@ -31,9 +31,6 @@ constexpr float kDriftPlanDecel = 10.0f;  // m/s², the most a drifter's braking
 constexpr float kLaneWidth = 2.4f;       // metres across within which another car is in the way
 constexpr float kPassWidth = 3.4f;       // metres beside a car that a pass aims for
 constexpr float kPassClearBehind = 5.0f;  // a car passed is left alone once this far behind
-constexpr float kLookAhead = 30.0f;     // metres ahead within which cars being caught are seen
-constexpr float kLookAheadTime = 3.0f;  // and beyond that, those reached within this many seconds
-constexpr float kFollowGap = 7.0f;      // metres kept behind a car that cannot be passed yet
 }  // namespace
 
 void AIDriver::Describe(Fields& f) {
@@ -240,12 +237,9 @@ float AIDriver::AvoidanceOffset(float base, float& speedCap, float dt) {
     const float z = glm::dot(d, fwd);
     const float x = glm::dot(d, right);
     if (z > -4.5f && z < 4.5f && std::fabs(x) < 3.0f) nudge += (x > 0.0f ? -1.0f : 1.0f) * (3.0f - std::fabs(x));
-    if (z < -kPassClearBehind || std::fabs(x) > 2.0f * kPassWidth) continue;
+    if (z < -kPassClearBehind || z > 30.0f || std::fabs(x) > 2.0f * kPassWidth) continue;
     const float ov = o->rigidbody() ? glm::dot(o->rigidbody()->velocity(), fwd) : 0.0f;
     if (v - ov < 0.5f && z > 8.0f) continue;  // not catching it
-    // Near, or reached within a few seconds: a fast car closing on slow traffic sees it from
-    // further up the road, in time to pull out or brake.
-    if (z > kLookAhead && z > kLookAheadTime * (v - ov)) continue;
     if (count == 16) break;
     near[count] = {z, lateral_ + x, ov};
     if (z >= 1.0f && std::fabs(x) < kLaneWidth && (!inPath || z < inPath->z)) inPath = &near[count];
@@ -278,12 +272,9 @@ float AIDriver::AvoidanceOffset(float base, float& speedCap, float dt) {
     // The road is full: stay in lane behind.
     want = (found ? pick : lateral_) - base;
   }
-  // Until there is room beside it, close up no faster than the brakes can bring the car down
-  // to its speed a few metres behind it.
-  if (inPath) {
-    const float room = std::max(inPath->z - kFollowGap, 0.0f), ov = std::max(inPath->v, 0.0f);
-    speedCap = std::min(speedCap, std::sqrt(ov * ov + 2.0f * PlannedBrakeDecel() * room) + 0.1f * room);
-  }
+  // Until there is room beside it, follow at a distance.
+  if (inPath && inPath->z < 25.0f)
+    speedCap = std::min(speedCap, std::max(inPath->v + (inPath->z - 7.0f) * 0.35f, 0.0f));
   want += nudge;
   const float rate = LaneChangeRate() * dt;
   avoid_ += std::clamp(want - avoid_, -rate, rate);
