@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ChildProcess.h"
 #include "app/App.h"
 #include "app/RaceRun.h"
 #include "platform/engine/Engine.h"
@@ -162,44 +162,10 @@ BENCHMARK(BM_RaceFrame)
     ->ArgNames({"quality", "touch_hidden", "race"})
     ->Iterations(1000)->Unit(benchmark::kMillisecond);
 
-struct ChildRun {
-  int exitCode = -1;
-  std::string output;
-  double peakRssMb = 0.0;
-};
-
 // Runs the game with these arguments under the offscreen driver; output and peak memory.
-ChildRun RunGame(const std::vector<std::string>& args) {
-  ChildRun r;
-  int pipeFd[2];
-  if (pipe(pipeFd) != 0) return r;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFd[1], STDOUT_FILENO);
-    dup2(pipeFd[1], STDERR_FILENO);
-    close(pipeFd[0]);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<char*> argv;
-    std::string bin = BRIM_BINARY;
-    argv.push_back(bin.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFd[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
-  close(pipeFd[0]);
-  int status = 0;
-  rusage u{};
-  wait4(pid, &status, 0, &u);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.peakRssMb = static_cast<double>(u.ru_maxrss) / 1024.0;
-  return r;
+bench::ChildRun RunGame(const std::vector<std::string>& args) {
+  return bench::RunChild(BRIM_BINARY, args, /*withErrors=*/true,
+                         {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
 std::string TempDataDir() {
@@ -213,7 +179,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   std::vector<double> firsts;
   const std::regex line("First frame presented ([0-9]+) ms after start");
   for (auto _ : state) {
-    ChildRun r = RunGame({"--race", std::to_string(kRace), "--frames", "1", "--data-dir", dir});
+    bench::ChildRun r = RunGame({"--race", std::to_string(kRace), "--frames", "1", "--data-dir", dir});
     std::smatch m;
     if (r.exitCode != 0 || !std::regex_search(r.output, m, line)) {
       state.SkipWithError(("the game did not present a frame: " + r.output.substr(0, 400)).c_str());
@@ -229,7 +195,7 @@ BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 void BM_GameWhileRacing(benchmark::State& state) {
   const std::string dir = TempDataDir();
   for (auto _ : state) {
-    ChildRun r = RunGame({"--race", std::to_string(kRace), "--start", "--autopilot", "--frames", "1200", "--data-dir", dir});
+    bench::ChildRun r = RunGame({"--race", std::to_string(kRace), "--start", "--autopilot", "--frames", "1200", "--data-dir", dir});
     if (r.exitCode != 0) {
       state.SkipWithError(("the game failed: " + r.output.substr(0, 400)).c_str());
       break;
