@@ -561,6 +561,16 @@ void UIRenderer::EndRetained() {
 
   // Cells where this frame's draws differ from the kept picture's.
   const int cols = (width_ + kTile - 1) / kTile, rows = (height_ + kTile - 1) / kTile;
+  // A rectangle of cells in window pixels (the last row and column end at the window's edge).
+  const auto PixelsOf = [&](const CellRect& c) {
+    Clip px;
+    px.on = true;
+    px.x = c.x0 * kTile;
+    px.y = c.y0 * kTile;
+    px.w = std::min(c.x1 * kTile, width_) - px.x;
+    px.h = std::min(c.y1 * kTile, height_) - px.y;
+    return px;
+  };
   tiles_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
   const auto mark = [&](const QuadInfo& q) {
     if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
@@ -609,9 +619,9 @@ void UIRenderer::EndRetained() {
     CellRects(tiles_, cols, rows, shown);
     UIStyle plain;
     for (const CellRect& c : shown) {
-      const float x = static_cast<float>(c.x0 * kTile), y = static_cast<float>(c.y0 * kTile);
-      const float w = static_cast<float>(std::min(c.x1 * kTile, width_)) - x;
-      const float h = static_cast<float>(std::min(c.y1 * kTile, height_)) - y;
+      const Clip px = PixelsOf(c);
+      const float x = static_cast<float>(px.x), y = static_cast<float>(px.y);
+      const float w = static_cast<float>(px.w), h = static_cast<float>(px.h);
       const float W = static_cast<float>(width_), H = static_cast<float>(height_);
       WriteQuad({x, y, w, h}, {x / W, 1.0f - y / H, w / W, -h / H}, plain, kImage);
     }
@@ -622,12 +632,7 @@ void UIRenderer::EndRetained() {
     UiState(cacheFbo_, width_, height_);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     for (const CellRect& c : damage) {
-      Clip limit;
-      limit.on = true;
-      limit.x = c.x0 * kTile;
-      limit.y = c.y0 * kTile;
-      limit.w = std::min(c.x1 * kTile, width_) - limit.x;
-      limit.h = std::min(c.y1 * kTile, height_) - limit.y;
+      const Clip limit = PixelsOf(c);
       glEnable(GL_SCISSOR_TEST);
       glScissor(limit.x, height_ - (limit.y + limit.h), limit.w, limit.h);
       glClear(GL_COLOR_BUFFER_BIT);

@@ -286,16 +286,17 @@ void CarController::Apply(const CarInputs& raw, float dt) {
 
   // The launch from the line: held at revs, the clutch drop gives its surge on the first
   // throttle; it fades out, and lifting off or braking ends it.
+  const float launchFor = std::max(launchSeconds, 0.01f);
   if (launchArmed_ && drive && in.throttle > 0.5f) {
     launchArmed_ = false;
-    launchLeft_ = std::max(launchSeconds, 0.01f);
+    launchLeft_ = launchFor;
   }
   float surge = 0.0f;
   if (launchLeft_ > 0.0f) {
     if (!drive || in.throttle < 0.5f || in.brake > 0.0f) {
       launchLeft_ = 0.0f;
     } else {
-      surge = launchSurge * std::min(launchLeft_ / std::max(launchSeconds, 0.01f) * 2.0f, 1.0f);
+      surge = launchSurge * std::min(launchLeft_ / launchFor * 2.0f, 1.0f);
       launchLeft_ -= dt;
     }
   }
